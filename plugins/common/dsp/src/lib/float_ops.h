@@ -1,0 +1,58 @@
+#pragma once
+
+// Single-precision helpers with the exact semantics the signal path relies on.
+//
+// Transcendentals are evaluated in double precision and rounded once to float,
+// so results do not depend on the quality of a platform's float-only routines.
+// max/min ignore a NaN operand (a NaN never replaces a stored value) and keep
+// the first operand when both compare equal.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace tarnwick::dsp {
+
+inline float exp_f(float x) {
+    return static_cast<float>(std::exp(static_cast<double>(x)));
+}
+inline float tan_f(float x) {
+    return static_cast<float>(std::tan(static_cast<double>(x)));
+}
+inline float tanh_f(float x) {
+    return static_cast<float>(std::tanh(static_cast<double>(x)));
+}
+inline float sin_f(float x) {
+    return static_cast<float>(std::sin(static_cast<double>(x)));
+}
+inline float log10_f(float x) {
+    return static_cast<float>(std::log10(static_cast<double>(x)));
+}
+
+/// 10^(db / 20) as a linear gain.
+inline float db_to_gain(float db) {
+    return static_cast<float>(std::pow(10.0, static_cast<double>(db / 20.0f)));
+}
+
+inline float max_ignore_nan(float a, float b) {
+    if (std::isnan(b)) return a;
+    if (std::isnan(a)) return b;
+    return b > a ? b : a;
+}
+
+inline float min_ignore_nan(float a, float b) {
+    if (std::isnan(b)) return a;
+    if (std::isnan(a)) return b;
+    return b < a ? b : a;
+}
+
+/// Float to an unsigned 64-bit count: truncates toward zero; negative or NaN
+/// gives 0, anything beyond the range gives the largest count.
+inline std::uint64_t to_count(float x) {
+    if (!(x > 0.0f)) return 0;
+    // 2^64 is exactly representable; every float below it fits.
+    if (x >= 18446744073709551616.0f) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(x);
+}
+
+}  // namespace tarnwick::dsp

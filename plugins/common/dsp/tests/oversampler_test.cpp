@@ -1,0 +1,110 @@
+#include "oversample/oversampler.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "lib/flush_to_zero.h"
+
+namespace tarnwick::dsp {
+namespace {
+
+template <std::size_t L>
+void expect_symmetric_with_sum(const FirStage<L>& stage, float gain) {
+    const auto& taps = stage.taps();
+    float sum = 0.0f;
+    for (std::size_t n = 0; n < L; ++n) {
+        EXPECT_EQ(taps[n], taps[L - 1 - n]) << "tap " << n;
+        sum += taps[n];
+    }
+    EXPECT_NEAR(sum, gain, 2e-6f);
+}
+
+TEST(Oversampler, TapsAreSymmetricAndSumToTheirGain) {
+    const Oversampler os = Oversampler::create();
+    expect_symmetric_with_sum(os.first_up(), 2.0f);
+    expect_symmetric_with_sum(os.second_up(), 2.0f);
+    expect_symmetric_with_sum(os.first_down(), 1.0f);
+    expect_symmetric_with_sum(os.second_down(), 1.0f);
+    // A half-band filter: the centre tap is half the gain before normalising,
+    // and taps an even distance from the centre (other than it) are near zero.
+    const auto& taps = os.second_down().taps();
+    EXPECT_NEAR(taps[31], 0.5f, 0.01f);
+    EXPECT_NEAR(taps[29], 0.0f, 1e-3f);
+}
+
+TEST(Oversampler, FirStageMatchesDirectConvolution) {
+    FirStage<23> stage;
+    const std::vector<float> taps = design_halfband(11, 1.0f);
+    stage.set_taps(taps);
+    std::deque<float> history(23, 0.0f);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    for (int n = 0; n < 200; ++n) {
+        const float x = dist(rng);
+        history.push_front(x);
+        history.pop_back();
+        float expected = 0.0f;
+        for (std::size_t k = 0; k < 23; ++k)
+            expected += history[k] * taps[k];
+        ASSERT_EQ(stage.push_and_filter(x), expected) << "sample " << n;
+    }
+}
+
+/// Round trip of a base-rate signal through upsample and downsample.
+std::vector<float> round_trip(Oversampler& os, const std::vector<float>& input) {
+    std::vector<float> out;
+    for (float x : input)
+        out.push_back(os.downsample(os.upsample(x)));
+    return out;
+}
+
+TEST(Oversampler, ImpulseReturnsCentredOn37Samples) {
+    ScopedFlushToZero ftz;
+    Oversampler os = Oversampler::create();
+    const std::array<float, 4> first = os.upsample(1.0f);
+    EXPECT_EQ(first[0], 0.0f);
+    EXPECT_EQ(first[1], 0.0f);
+    os.reset();
+
+    std::vector<float> impulse(100, 0.0f);
+    impulse[0] = 1.0f;
+    const std::vector<float> out = round_trip(os, impulse);
+    std::size_t peak = 0;
+    for (std::size_t n = 1; n < out.size(); ++n) {
+        if (std::fabs(out[n]) > std::fabs(out[peak])) peak = n;
+    }
+    EXPECT_EQ(peak, OVERSAMPLER_LATENCY);
+    EXPECT_NEAR(out[37], 0.97f, 0.02f);
+    EXPECT_NEAR(out[36], out[38], 1e-6f);
+}
+
+TEST(Oversampler, ConstantSettlesToUnity) {
+    ScopedFlushToZero ftz;
+    Oversampler os = Oversampler::create();
+    const std::vector<float> out = round_trip(os, std::vector<float>(200, 1.0f));
+    EXPECT_NEAR(out.back(), 1.0f, 1e-4f);
+    const std::array<float, 4> up = os.upsample(1.0f);
+    for (float v : up)
+        EXPECT_NEAR(v, 1.0f, 1e-4f);
+}
+
+TEST(Oversampler, ResetForgetsThePast) {
+    ScopedFlushToZero ftz;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::vector<float> noise(300);
+    for (float& x : noise)
+        x = dist(rng);
+
+    Oversampler fresh = Oversampler::create();
+    Oversampler used = Oversampler::create();
+    round_trip(used, noise);
+    used.reset();
+    EXPECT_EQ(round_trip(used, noise), round_trip(fresh, noise));
+}
+
+}  // namespace
+}  // namespace tarnwick::dsp
