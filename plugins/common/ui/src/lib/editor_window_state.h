@@ -1,0 +1,46 @@
+#pragma once
+
+// The editor window's size and visibility, shared between the plug-in shell,
+// its saved state and the editor. Only atomics.
+
+#include <atomic>
+#include <cstdint>
+
+namespace tarnwick::ui {
+
+struct WindowSize {
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+inline constexpr WindowSize DEFAULT_EDITOR_SIZE{980, 640};
+
+class EditorWindowState {
+  public:
+    WindowSize size() const {
+        const std::uint64_t packed = size_.load(std::memory_order_acquire);
+        return {static_cast<std::uint32_t>(packed >> 32), static_cast<std::uint32_t>(packed)};
+    }
+    void set_size(WindowSize s) { size_.store(pack(s), std::memory_order_release); }
+
+    /// A resize the editor asked for and the host has not answered yet.
+    bool take_requested_size(WindowSize& out) {
+        const std::uint64_t packed = requested_size_.exchange(0, std::memory_order_acq_rel);
+        if (packed == 0) return false;
+        out = {static_cast<std::uint32_t>(packed >> 32), static_cast<std::uint32_t>(packed)};
+        return true;
+    }
+    void request_size(WindowSize s) { requested_size_.store(pack(s), std::memory_order_release); }
+
+    /// True only while the editor window exists.
+    std::atomic<bool> showing{false};
+
+  private:
+    static std::uint64_t pack(WindowSize s) {
+        return (static_cast<std::uint64_t>(s.width) << 32) | s.height;
+    }
+    std::atomic<std::uint64_t> size_{pack(DEFAULT_EDITOR_SIZE)};
+    std::atomic<std::uint64_t> requested_size_{0};
+};
+
+}  // namespace tarnwick::ui

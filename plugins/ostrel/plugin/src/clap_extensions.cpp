@@ -1,0 +1,185 @@
+// The extension tables the host queries: ports, configurations, parameters,
+// state, latency, tail, render and remote controls.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "clap_instance.h"
+
+namespace ostrel {
+namespace {
+
+ClapInstance& self(const clap_plugin_t* p) {
+    return ClapInstance::from(p);
+}
+
+void copy_text(char* dst, std::size_t capacity, const char* src) {
+    if (capacity == 0) return;
+    std::strncpy(dst, src, capacity - 1);
+    dst[capacity - 1] = '\0';
+}
+
+const char* port_type(std::uint32_t channels) {
+    return channels == 2 ? CLAP_PORT_STEREO : CLAP_PORT_MONO;
+}
+
+// ---- audio ports --------------------------------------------------------------
+const clap_plugin_audio_ports_t audio_ports{
+    [](const clap_plugin_t*, bool) -> std::uint32_t { return 1; },
+    [](const clap_plugin_t* p, std::uint32_t index, bool is_input, clap_audio_port_info_t* info) {
+        if (index != 0 || info == nullptr) return false;
+        const std::uint32_t channels = self(p).channel_count();
+        info->id = is_input ? 0 : 1;
+        copy_text(info->name, sizeof info->name, is_input ? "Input" : "Output");
+        info->flags = CLAP_AUDIO_PORT_IS_MAIN;
+        info->channel_count = channels;
+        info->port_type = port_type(channels);
+        info->in_place_pair = is_input ? 1 : 0;
+        return true;
+    },
+};
+
+// ---- audio port configurations -------------------------------------------------
+const clap_plugin_audio_ports_config_t audio_ports_config{
+    [](const clap_plugin_t*) { return CONFIG_COUNT; },
+    [](const clap_plugin_t*, std::uint32_t index, clap_audio_ports_config_t* config) {
+        if (index >= CONFIG_COUNT || config == nullptr) return false;
+        const std::uint32_t channels = CONFIG_CHANNELS[index];
+        config->id = index;
+        copy_text(config->name, sizeof config->name, index == 0 ? "Stereo" : "Mono");
+        config->input_port_count = 1;
+        config->output_port_count = 1;
+        config->has_main_input = true;
+        config->main_input_channel_count = channels;
+        config->main_input_port_type = port_type(channels);
+        config->has_main_output = true;
+        config->main_output_channel_count = channels;
+        config->main_output_port_type = port_type(channels);
+        return true;
+    },
+    [](const clap_plugin_t* p, clap_id id) { return self(p).select_config(id); },
+};
+
+// ---- parameters -------------------------------------------------------------------
+bool param_info(const clap_plugin_t* p, std::uint32_t index, clap_param_info_t* info) {
+    if (index >= PARAM_COUNT || info == nullptr) return false;
+    const PluginParams& params = *self(p).plugin().params();
+    std::memset(info, 0, sizeof *info);
+    info->cookie = nullptr;
+    info->min_value = 0.0;
+    info->max_value = 1.0;
+    copy_text(info->module, sizeof info->module, "");
+    info->flags = CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_MODULATABLE;
+    if (index == BYPASS_INDEX) {
+        info->id = params.bypass.clap_id();
+        info->flags |= CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED;
+        copy_text(info->name, sizeof info->name, params.bypass.name());
+        info->default_value = params.bypass.default_value() ? 1.0 : 0.0;
+    } else {
+        const FloatParam& f = *params.float_param(index);
+        info->id = f.clap_id();
+        copy_text(info->name, sizeof info->name, f.spec().name);
+        info->default_value = f.spec().to_normalized(f.spec().default_value);
+    }
+    return true;
+}
+
+bool param_value(const clap_plugin_t* p, clap_id id, double* value) {
+    const PluginParams& params = *self(p).plugin().params();
+    const auto index = params.index_of(id);
+    if (!index || value == nullptr) return false;
+    // The unmodulated value: hosts keep modulation as an offset of their own.
+    *value = *index == BYPASS_INDEX
+                 ? static_cast<double>(params.bypass.unmodulated_normalized())
+                 : static_cast<double>(params.float_param(*index)->unmodulated_normalized());
+    return true;
+}
+
+bool param_value_to_text(const clap_plugin_t* p, clap_id id, double value, char* out,
+                         std::uint32_t capacity) {
+    const PluginParams& params = *self(p).plugin().params();
+    const auto index = params.index_of(id);
+    if (!index || out == nullptr || capacity == 0) return false;
+    const std::string text = *index == BYPASS_INDEX ? BoolParam::value_text(value)
+                                                    : params.float_param(*index)->value_text(value);
+    copy_text(out, capacity, text.c_str());
+    return true;
+}
+
+bool param_text_to_value(const clap_plugin_t* p, clap_id id, const char* text, double* value) {
+    const PluginParams& params = *self(p).plugin().params();
+    const auto index = params.index_of(id);
+    if (!index || text == nullptr || value == nullptr) return false;
+    if (*index == BYPASS_INDEX) {
+        *value = BoolParam::parse_text(text) ? 1.0 : 0.0;
+        return true;
+    }
+    const auto normalized = params.float_param(*index)->parse_text(text);
+    if (!normalized) return false;
+    *value = *normalized;
+    return true;
+}
+
+const clap_plugin_params_t params_extension{
+    [](const clap_plugin_t*) { return static_cast<std::uint32_t>(PARAM_COUNT); },
+    param_info,
+    param_value,
+    param_value_to_text,
+    param_text_to_value,
+    [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t*) {
+        self(p).apply_events(in);
+    },
+};
+
+// ---- state, latency, tail, render, remote controls --------------------------------------
+const clap_plugin_state_t state_extension{
+    [](const clap_plugin_t* p, const clap_ostream_t* stream) { return self(p).save_state(stream); },
+    [](const clap_plugin_t* p, const clap_istream_t* stream) { return self(p).load_state(stream); },
+};
+
+const clap_plugin_latency_t latency_extension{
+    [](const clap_plugin_t* p) { return self(p).latency(); },
+};
+
+const clap_plugin_tail_t tail_extension{
+    [](const clap_plugin_t* p) { return self(p).tail(); },
+};
+
+const clap_plugin_render_t render_extension{
+    [](const clap_plugin_t*) { return false; },
+    [](const clap_plugin_t*, clap_plugin_render_mode mode) {
+        return mode == CLAP_RENDER_REALTIME || mode == CLAP_RENDER_OFFLINE;
+    },
+};
+
+const clap_plugin_remote_controls_t remote_controls_extension{
+    [](const clap_plugin_t*) -> std::uint32_t { return 0; },
+    [](const clap_plugin_t*, std::uint32_t, clap_remote_controls_page_t*) { return false; },
+};
+
+}  // namespace
+
+const void* ClapInstance::get_extension(const char* id) const {
+    if (id == nullptr) return nullptr;
+    struct Entry {
+        const char* id;
+        const void* extension;
+    };
+    static const Entry table[] = {
+        {CLAP_EXT_AUDIO_PORTS, &audio_ports},
+        {CLAP_EXT_AUDIO_PORTS_CONFIG, &audio_ports_config},
+        {CLAP_EXT_PARAMS, &params_extension},
+        {CLAP_EXT_STATE, &state_extension},
+        {CLAP_EXT_LATENCY, &latency_extension},
+        {CLAP_EXT_TAIL, &tail_extension},
+        {CLAP_EXT_RENDER, &render_extension},
+        {CLAP_EXT_REMOTE_CONTROLS, &remote_controls_extension},
+    };
+    for (const Entry& e : table) {
+        if (std::strcmp(id, e.id) == 0) return e.extension;
+    }
+    return nullptr;
+}
+
+}  // namespace ostrel

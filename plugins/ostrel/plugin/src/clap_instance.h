@@ -1,0 +1,75 @@
+#pragma once
+
+// Adapts one Plugin to the CLAP ABI: lifecycle, processing with the block's
+// parameter events, and the extensions the host queries.
+
+#include <clap/entry.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/plugin-factory.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "plugin.h"
+#include "tarnwick/clap/extensions_1_2.h"
+
+namespace ostrel {
+
+/// Configuration 0 "Stereo" and 1 "Mono".
+inline constexpr std::uint32_t CONFIG_COUNT = 2;
+inline constexpr std::uint32_t CONFIG_CHANNELS[CONFIG_COUNT] = {2, 1};
+
+class ClapInstance {
+  public:
+    explicit ClapInstance(const clap_host_t* host);
+
+    const clap_plugin_t* clap_plugin() const { return &clap_; }
+    static ClapInstance& from(const clap_plugin_t* plugin) {
+        return *static_cast<ClapInstance*>(plugin->plugin_data);
+    }
+
+    // Lifecycle and processing.
+    bool init();
+    bool activate(double sample_rate, std::uint32_t min_frames, std::uint32_t max_frames);
+    void deactivate() { active_ = false; }
+    bool start_processing();
+    void stop_processing() { processing_ = false; }
+    void reset();
+    clap_process_status process(const clap_process_t* process);
+    const void* get_extension(const char* id) const;
+
+    // Extension back-ends.
+    std::uint32_t channel_count() const { return CONFIG_CHANNELS[config_]; }
+    std::uint32_t config() const { return config_; }
+    bool select_config(clap_id id);
+    std::uint32_t latency() const { return latency_; }
+    std::uint32_t tail() const;
+    void apply_events(const clap_input_events_t* events);
+    bool save_state(const clap_ostream_t* stream) const;
+    bool load_state(const clap_istream_t* stream);
+    Plugin& plugin() { return plugin_; }
+
+  private:
+    void report_latency(std::uint32_t latency);
+
+    clap_plugin_t clap_{};
+    const clap_host_t* host_;
+    const clap_host_latency_t* host_latency_ = nullptr;
+    const clap_host_params_t* host_params_ = nullptr;
+
+    Plugin plugin_;
+    std::mutex lock_;  // around initialize, reset and process
+    std::uint32_t config_ = 0;
+    std::uint32_t latency_ = 0;
+    bool active_ = false;
+    bool activated_once_ = false;
+    std::atomic<bool> processing_{false};
+    float sample_rate_ = 0.0f;
+    std::atomic<bool> last_status_keep_alive_{false};
+};
+
+}  // namespace ostrel

@@ -1,0 +1,40 @@
+#pragma once
+
+// A small JSON tree read with nlohmann's SAX parser. Numbers keep their source
+// text so a float is read straight from its decimal digits (no detour through
+// double that could round twice).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ostrel::json {
+
+struct Value {
+    enum class Kind { Null, Bool, Integer, Unsigned, Float, String, Array, Object };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    std::int64_t integer = 0;
+    std::uint64_t unsigned_integer = 0;
+    std::string text;  ///< a string's content, or a float number's source text
+    std::vector<Value> items;
+    std::vector<std::pair<std::string, Value>> members;  ///< in document order
+
+    bool is_number() const {
+        return kind == Kind::Integer || kind == Kind::Unsigned || kind == Kind::Float;
+    }
+    /// The last member with this key (JSON readers keep the last duplicate).
+    const Value* member(std::string_view key) const;
+    /// The number as a 32-bit float, rounded once from its exact value.
+    std::optional<float> as_float() const;
+};
+
+/// Parses one complete document; white space around it is allowed, anything
+/// else after it is an error.
+std::optional<Value> parse(std::string_view text);
+
+}  // namespace ostrel::json

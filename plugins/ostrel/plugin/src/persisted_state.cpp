@@ -1,0 +1,233 @@
+#include "persisted_state.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "json_value.h"
+#include "number_text.h"
+
+namespace ostrel {
+namespace {
+
+using json::Value;
+
+struct StoredParam {
+    std::string id;
+    enum class Type { F32, F32Null, Bool, I32, String } type;
+    float f32 = 0.0f;
+    bool boolean = false;
+};
+
+struct StoredState {
+    std::vector<StoredParam> params;
+    std::vector<std::pair<std::string, std::string>> fields;
+};
+
+/// A one-member object naming its type; anything else makes the document invalid.
+std::optional<StoredParam> read_tagged(const std::string& id, const Value& v) {
+    if (v.kind != Value::Kind::Object || v.members.size() != 1) return std::nullopt;
+    const auto& [tag, value] = v.members.front();
+    StoredParam p{id, StoredParam::Type::F32};
+    if (tag == "f32") {
+        if (value.kind == Value::Kind::Null) {
+            p.type = StoredParam::Type::F32Null;  // written for a non-finite value: skipped
+            return p;
+        }
+        const std::optional<float> f = value.as_float();
+        if (!f) return std::nullopt;
+        p.f32 = *f;
+        return p;
+    }
+    if (tag == "bool") {
+        if (value.kind != Value::Kind::Bool) return std::nullopt;
+        p.type = StoredParam::Type::Bool;
+        p.boolean = value.boolean;
+        return p;
+    }
+    if (tag == "i32") {
+        const bool fits = (value.kind == Value::Kind::Integer &&
+                           value.integer >= std::numeric_limits<std::int32_t>::min() &&
+                           value.integer <= std::numeric_limits<std::int32_t>::max()) ||
+                          (value.kind == Value::Kind::Unsigned &&
+                           value.unsigned_integer <= static_cast<std::uint64_t>(
+                                                         std::numeric_limits<std::int32_t>::max()));
+        if (!fits) return std::nullopt;
+        p.type = StoredParam::Type::I32;
+        return p;
+    }
+    if (tag == "string") {
+        if (value.kind != Value::Kind::String) return std::nullopt;
+        p.type = StoredParam::Type::String;
+        return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<StoredState> read_document(std::string_view document) {
+    const std::optional<Value> root = json::parse(document);
+    if (!root || root->kind != Value::Kind::Object) return std::nullopt;
+    if (const Value* version = root->member("version");
+        version != nullptr && version->kind != Value::Kind::String) {
+        return std::nullopt;
+    }
+    const Value* params = root->member("params");
+    const Value* fields = root->member("fields");
+    if (params == nullptr || params->kind != Value::Kind::Object) return std::nullopt;
+    if (fields == nullptr || fields->kind != Value::Kind::Object) return std::nullopt;
+
+    StoredState state;
+    for (const auto& [id, value] : params->members) {
+        std::optional<StoredParam> p = read_tagged(id, value);
+        if (!p) return std::nullopt;
+        // A later duplicate replaces an earlier one, as in a map.
+        std::erase_if(state.params, [&](const StoredParam& q) { return q.id == id; });
+        state.params.push_back(std::move(*p));
+    }
+    for (const auto& [key, value] : fields->members) {
+        if (value.kind != Value::Kind::String) return std::nullopt;
+        std::erase_if(state.fields, [&](const auto& f) { return f.first == key; });
+        state.fields.emplace_back(key, value.text);
+    }
+    // Applied in ascending key order.
+    std::sort(state.params.begin(), state.params.end(),
+              [](const StoredParam& a, const StoredParam& b) { return a.id < b.id; });
+    std::sort(state.fields.begin(), state.fields.end());
+    return state;
+}
+
+/// {"size":[w,h]} with two unsigned 32-bit integers.
+std::optional<tarnwick::ui::WindowSize> read_editor_size(std::string_view text) {
+    const std::optional<Value> v = json::parse(text);
+    if (!v || v->kind != Value::Kind::Object) return std::nullopt;
+    const Value* size = v->member("size");
+    if (size == nullptr || size->kind != Value::Kind::Array || size->items.size() != 2) {
+        return std::nullopt;
+    }
+    std::array<std::uint32_t, 2> wh{};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Value& n = size->items[i];
+        std::uint64_t u = 0;
+        if (n.kind == Value::Kind::Unsigned) {
+            u = n.unsigned_integer;
+        } else if (n.kind == Value::Kind::Integer && n.integer >= 0) {
+            u = static_cast<std::uint64_t>(n.integer);
+        } else {
+            return std::nullopt;
+        }
+        if (u > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+        wh[i] = static_cast<std::uint32_t>(u);
+    }
+    return tarnwick::ui::WindowSize{wh[0], wh[1]};
+}
+
+void apply_param(const StoredParam& p, PluginParams& params) {
+    if (p.id == params.bypass.id()) {
+        if (p.type == StoredParam::Type::Bool) params.bypass.set_value(p.boolean);
+        return;
+    }
+    for (std::size_t i = 0; i < FLOAT_PARAM_COUNT; ++i) {
+        FloatParam& f = *params.float_param(i);
+        if (p.id != f.spec().id) continue;
+        if (p.type == StoredParam::Type::F32) {
+            // Only a corrupted or hand-edited project holds a value outside the
+            // range; clamp it so the project still activates.
+            f.set_plain(std::clamp(p.f32, f.spec().min, f.spec().max));
+        }
+        return;
+    }
+}
+
+std::string editor_size_text(tarnwick::ui::WindowSize size) {
+    return "{\"size\":[" + std::to_string(size.width) + "," + std::to_string(size.height) + "]}";
+}
+
+void append_tagged_float(std::string& out, const char* id, float value) {
+    append_json_string(out, id);
+    out += ":{\"f32\":";
+    out += json_float(value);
+    out += '}';
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (u < 0x20) {
+                    out += "\\u00";
+                    out += hex[u >> 4];
+                    out += hex[u & 0xf];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+std::string write_state_document(const PluginParams& params) {
+    std::string out;
+    out.reserve(256);
+    out += "{\"version\":";
+    append_json_string(out, PLUGIN_VERSION);
+    // Parameters in ascending byte order of their ids.
+    out += ",\"params\":{\"bypass\":{\"bool\":";
+    out += params.bypass.unmodulated_value() ? "true" : "false";
+    out += "},";
+    append_tagged_float(out, "ceiling", params.ceiling.unmodulated_plain());
+    out += ',';
+    append_tagged_float(out, "drive", params.drive.unmodulated_plain());
+    out += ',';
+    append_tagged_float(out, "hold", params.hold.unmodulated_plain());
+    out += ',';
+    append_tagged_float(out, "soft", params.soft.unmodulated_plain());
+    out += ',';
+    append_tagged_float(out, "split", params.split.unmodulated_plain());
+    out += "},\"fields\":{\"editor\":";
+    append_json_string(out, editor_size_text(params.editor_state.size()));
+    out += "}}";
+    return out;
+}
+
+bool load_state_document(std::string_view document, PluginParams& params) {
+    const std::optional<StoredState> state = read_document(document);
+    if (!state) return false;
+    for (const StoredParam& p : state->params)
+        apply_param(p, params);
+    for (const auto& [key, text] : state->fields) {
+        if (key != "editor") continue;
+        if (const auto size = read_editor_size(text)) params.editor_state.set_size(*size);
+    }
+    return true;
+}
+
+}  // namespace ostrel

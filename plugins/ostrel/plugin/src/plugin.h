@@ -1,0 +1,53 @@
+#pragma once
+
+// The plug-in object: owns the engine, feeds it each block from the parameters
+// and hands meter snapshots to the editor. Knows nothing of CLAP; the caller
+// holds the plug-in lock around initialize, reset and process.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "lib/engine.h"
+#include "plugin_params.h"
+#include "shared_state.h"
+
+namespace ostrel {
+
+enum class ProcessStatus { Normal, KeepAlive };
+
+/// One audio block: `channel_count` slices of `frame_count` samples that hold
+/// the input on entry and receive the output.
+struct AudioBlock {
+    float* const* channels;
+    std::uint32_t channel_count;
+    std::uint32_t frame_count;
+};
+
+class Plugin {
+  public:
+    Plugin();
+
+    /// Builds a fresh engine for the rate and channel count and applies the
+    /// parameters. On failure everything stays as it was.
+    bool initialize(std::uint32_t channel_count, float sample_rate);
+    void reset();
+    ProcessStatus process(const AudioBlock& block);
+
+    const std::shared_ptr<PluginParams>& params() const { return params_; }
+    const std::shared_ptr<SharedState>& shared() const { return shared_; }
+    bool has_engine() const { return engine_.has_value(); }
+    std::uint64_t frames_since_snapshot() const { return frames_since_snapshot_; }
+    std::uint64_t meter_interval() const { return meter_interval_; }
+
+  private:
+    ListenMode block_listen_mode() const;
+
+    std::shared_ptr<PluginParams> params_;
+    std::shared_ptr<SharedState> shared_;
+    std::optional<Engine> engine_;
+    std::uint64_t frames_since_snapshot_ = 0;
+    std::uint64_t meter_interval_ = 1600;
+};
+
+}  // namespace ostrel
