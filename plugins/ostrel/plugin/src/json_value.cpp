@@ -75,8 +75,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
             parent.items.push_back(std::move(v));
             return &parent.items.back();
         }
-        parent.members.emplace_back(std::move(pending_key_), std::move(v));
-        return &parent.members.back().second;
+        parent.members.push_back(Value::Member{std::move(pending_key_), std::move(v)});
+        return &parent.members.back().value;
     }
     bool add(Value&& v) {
         place(std::move(v));
@@ -101,8 +101,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 
 const Value* Value::member(std::string_view key) const {
     const Value* found = nullptr;
-    for (const auto& [k, v] : members) {
-        if (k == key) found = &v;
+    for (const Member& m : members) {
+        if (m.key == key) found = &m.value;
     }
     return found;
 }

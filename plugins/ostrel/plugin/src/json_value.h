@@ -22,7 +22,8 @@ struct Value {
     std::uint64_t unsigned_integer = 0;
     std::string text;  ///< a string's content, or a float number's source text
     std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;  ///< in document order
+    struct Member;
+    std::vector<Member> members;  ///< in document order
 
     bool is_number() const {
         return kind == Kind::Integer || kind == Kind::Unsigned || kind == Kind::Float;
@@ -31,6 +32,11 @@ struct Value {
     const Value* member(std::string_view key) const;
     /// The number as a 32-bit float, rounded once from its exact value.
     std::optional<float> as_float() const;
+};
+
+struct Value::Member {
+    std::string key;
+    Value value;
 };
 
 /// Parses one complete document; white space around it is allowed, anything

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 
 namespace ostrel {
@@ -77,10 +78,16 @@ std::optional<float> parse_float(std::string_view text) {
     const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
     if (ptr != last) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
-        // Too large in magnitude: an infinity of that sign; too small: zero.
-        const double wide = std::strtod(std::string(text).c_str(), nullptr);
-        if (std::fabs(wide) > 1.0) return std::copysign(INFINITY, wide);
-        return std::copysign(0.0f, wide);
+        // Beyond float's normal range: round through double, which keeps
+        // subnormals and gives infinity for overflow.
+        double wide = 0.0;
+        const auto [wide_end, wide_ec] = std::from_chars(first, last, wide);
+        if (wide_ec == std::errc{} && wide_end == last) return static_cast<float>(wide);
+        const bool negative = text.front() == '-';
+        const std::size_t e = text.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+        const float magnitude = tiny ? 0.0f : std::numeric_limits<float>::infinity();
+        return negative ? -magnitude : magnitude;
     }
     if (ec != std::errc{}) return std::nullopt;
     return value;

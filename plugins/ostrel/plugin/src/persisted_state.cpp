@@ -30,7 +30,8 @@ struct StoredState {
 /// A one-member object naming its type; anything else makes the document invalid.
 std::optional<StoredParam> read_tagged(const std::string& id, const Value& v) {
     if (v.kind != Value::Kind::Object || v.members.size() != 1) return std::nullopt;
-    const auto& [tag, value] = v.members.front();
+    const std::string& tag = v.members.front().key;
+    const Value& value = v.members.front().value;
     StoredParam p{id, StoredParam::Type::F32};
     if (tag == "f32") {
         if (value.kind == Value::Kind::Null) {
@@ -80,17 +81,17 @@ std::optional<StoredState> read_document(std::string_view document) {
     if (fields == nullptr || fields->kind != Value::Kind::Object) return std::nullopt;
 
     StoredState state;
-    for (const auto& [id, value] : params->members) {
-        std::optional<StoredParam> p = read_tagged(id, value);
+    for (const Value::Member& m : params->members) {
+        std::optional<StoredParam> p = read_tagged(m.key, m.value);
         if (!p) return std::nullopt;
         // A later duplicate replaces an earlier one, as in a map.
-        std::erase_if(state.params, [&](const StoredParam& q) { return q.id == id; });
+        std::erase_if(state.params, [&](const StoredParam& q) { return q.id == m.key; });
         state.params.push_back(std::move(*p));
     }
-    for (const auto& [key, value] : fields->members) {
-        if (value.kind != Value::Kind::String) return std::nullopt;
-        std::erase_if(state.fields, [&](const auto& f) { return f.first == key; });
-        state.fields.emplace_back(key, value.text);
+    for (const Value::Member& m : fields->members) {
+        if (m.value.kind != Value::Kind::String) return std::nullopt;
+        std::erase_if(state.fields, [&](const auto& f) { return f.first == m.key; });
+        state.fields.emplace_back(m.key, m.value.text);
     }
     // Applied in ascending key order.
     std::sort(state.params.begin(), state.params.end(),

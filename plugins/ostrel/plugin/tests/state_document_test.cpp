@@ -123,3 +123,21 @@ TEST(StateDocument, RoundTripKeepsEveryFloatExactly) {
 
 }  // namespace
 }  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+TEST(NumberText, ParseFloatEdges) {
+    EXPECT_EQ(parse_float("1e-45"), 1e-45f);
+    EXPECT_EQ(parse_float("-1e-60"), -0.0f);
+    EXPECT_EQ(parse_float("1e39"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(parse_float("-1e999"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(parse_float("0.3"), 0.3f);
+    EXPECT_EQ(parse_float("+2.5"), 2.5f);
+    EXPECT_FALSE(parse_float("+-2"));
+    EXPECT_FALSE(parse_float("2 "));
+    EXPECT_FALSE(parse_float("0x10"));
+}
+
+}  // namespace
+}  // namespace ostrel

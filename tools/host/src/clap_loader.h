@@ -1,0 +1,114 @@
+#pragma once
+
+// A small offline CLAP host: loads a plug-in library, creates an instance,
+// offers the host extensions a well-behaved host offers, drives processing
+// and records every call that breaks CLAP's thread rules.
+
+#include <clap/entry.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/ext/thread-check.h>
+#include <clap/plugin-factory.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tarnwick/clap/extensions_1_2.h"
+
+namespace tarnwick::host {
+
+/// A loaded plug-in library with its entry initialised.
+class PluginLibrary {
+  public:
+    /// Loads `path`; on failure returns null and sets `error`.
+    static std::unique_ptr<PluginLibrary> open(const std::string& path, std::string& error);
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    const clap_plugin_entry_t& entry() const { return *entry_; }
+    const clap_plugin_factory_t* factory() const { return factory_; }
+
+  private:
+    PluginLibrary() = default;
+    void* handle_ = nullptr;
+    const clap_plugin_entry_t* entry_ = nullptr;
+    const clap_plugin_factory_t* factory_ = nullptr;
+};
+
+/// One parameter event queued for the next process or flush.
+struct ParamChange {
+    clap_id id;
+    double value;
+    bool is_modulation = false;
+};
+
+/// One plug-in instance inside our host.
+class HostedPlugin {
+  public:
+    /// Creates the plug-in with `plugin_id` (the factory's first when empty).
+    static std::unique_ptr<HostedPlugin> create(const PluginLibrary& library,
+                                                const std::string& plugin_id, std::string& error);
+    ~HostedPlugin();
+    HostedPlugin(const HostedPlugin&) = delete;
+    HostedPlugin& operator=(const HostedPlugin&) = delete;
+
+    const clap_plugin_t* plugin() const { return plugin_; }
+    template <class T>
+    const T* extension(const char* id) const {
+        return static_cast<const T*>(plugin_->get_extension(plugin_, id));
+    }
+
+    bool activate(double sample_rate, std::uint32_t min_frames, std::uint32_t max_frames);
+    void deactivate();
+    bool start_processing();
+    void stop_processing();
+    void reset();
+
+    /// Processes one block of `channels` non-interleaved channels; the input
+    /// and output buffers are separate unless `in_place`.
+    clap_process_status process(std::vector<std::vector<float>>& inputs,
+                                std::vector<std::vector<float>>& outputs, std::uint32_t frames,
+                                bool in_place = false);
+
+    /// Queues a parameter value (normalized as the plug-in reports it).
+    void queue(const ParamChange& change) { pending_.push_back(change); }
+    /// Hands queued changes to the plug-in through params.flush.
+    void flush();
+
+    /// The plug-in's state; `chunk` limits each write the plug-in may make.
+    std::optional<std::vector<std::uint8_t>> save_state(std::uint64_t chunk = UINT64_MAX);
+    bool load_state(const std::vector<std::uint8_t>& blob, std::uint64_t chunk = UINT64_MAX);
+
+    std::optional<clap_id> find_param(const std::string& key) const;
+    std::uint32_t latency() const;
+
+    // What the plug-in asked of the host.
+    int latency_changed = 0;
+    int restart_requests = 0;
+    int rescans = 0;
+    int flush_requests = 0;
+    std::vector<std::string> violations;
+    std::vector<std::string> log;
+
+  private:
+    HostedPlugin();
+    static HostedPlugin& from(const clap_host_t* host) {
+        return *static_cast<HostedPlugin*>(host->host_data);
+    }
+    void require_main(const char* what);
+    const void* host_extension(const char* id) const;
+
+    clap_host_t host_{};
+    const clap_plugin_t* plugin_ = nullptr;
+    std::vector<ParamChange> pending_;
+    bool active_ = false;
+    bool processing_ = false;
+};
+
+}  // namespace tarnwick::host

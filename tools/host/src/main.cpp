@@ -1,0 +1,409 @@
+// ostrel-host: an offline CLAP host for audio effects.
+//   ostrel-host info PLUGIN.clap
+//   ostrel-host render PLUGIN.clap IN OUT [options]
+//   ostrel-host bench PLUGIN.clap [options]
+
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "clap_loader.h"
+
+using tarnwick::host::HostedPlugin;
+using tarnwick::host::ParamChange;
+using tarnwick::host::PluginLibrary;
+
+namespace {
+
+int usage() {
+    std::cerr << "usage:\n"
+                 "  ostrel-host info PLUGIN.clap\n"
+                 "  ostrel-host render PLUGIN.clap IN.wav OUT.wav [--set NAME=VALUE]... [--config "
+                 "mono|stereo]\n"
+                 "         [--block N] [--state-in FILE] [--state-out FILE] [--bits 16|24]\n"
+                 "         [--no-latency-compensation]\n"
+                 "  ostrel-host bench PLUGIN.clap [--rate R] [--block N] [--seconds S] [--set "
+                 "NAME=VALUE]...\n";
+    return 2;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "ostrel-host: " << message << "\n";
+    return 1;
+}
+
+struct Options {
+    std::vector<std::string> positional;
+    std::vector<std::string> sets;
+    std::map<std::string, std::string> values;
+    bool no_latency_compensation = false;
+};
+
+bool parse_options(int argc, char** argv, Options& o, std::string& error) {
+    static const char* with_value[] = {"--config", "--block", "--state-in", "--state-out",
+                                       "--bits",   "--rate",  "--seconds"};
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--set") {
+            if (i + 1 >= argc) return error = "--set needs NAME=VALUE", false;
+            o.sets.push_back(argv[++i]);
+        } else if (a == "--no-latency-compensation") {
+            o.no_latency_compensation = true;
+        } else if (a.rfind("--", 0) == 0) {
+            bool known = false;
+            for (const char* k : with_value)
+                known |= a == k;
+            if (!known) return error = "unknown option " + a, false;
+            if (i + 1 >= argc) return error = a + " needs a value", false;
+            o.values[a] = argv[++i];
+        } else {
+            o.positional.push_back(a);
+        }
+    }
+    return true;
+}
+
+bool parse_count(const std::string& text, long min, long max, long& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stol(text, &used);
+        return used == text.size() && out >= min && out <= max;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::unique_ptr<PluginLibrary> load_library(const std::string& path, std::string& error) {
+    return PluginLibrary::open(path, error);
+}
+
+/// Applies --set NAME=VALUE through the plug-in's own text entry.
+bool apply_sets(HostedPlugin& p, const std::vector<std::string>& sets, std::string& error) {
+    const auto* params = p.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    for (const std::string& s : sets) {
+        const auto eq = s.find('=');
+        if (eq == std::string::npos) return error = "--set needs NAME=VALUE, got " + s, false;
+        const std::string name = s.substr(0, eq);
+        const std::string text = s.substr(eq + 1);
+        const auto id = p.find_param(name);
+        if (!id || params == nullptr) return error = "unknown parameter " + name, false;
+        double value = 0.0;
+        if (!params->text_to_value(p.plugin(), *id, text.c_str(), &value)) {
+            return error = "the plug-in refused the value \"" + text + "\" for " + name, false;
+        }
+        p.queue(ParamChange{*id, value});
+    }
+    p.flush();
+    return true;
+}
+
+bool select_config(HostedPlugin& p, std::uint32_t channels) {
+    const auto* configs =
+        p.extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+    if (configs == nullptr) return channels == 2;
+    for (std::uint32_t i = 0; i < configs->count(p.plugin()); ++i) {
+        clap_audio_ports_config_t c{};
+        if (configs->get(p.plugin(), i, &c) && c.has_main_input &&
+            c.main_input_channel_count == channels) {
+            return configs->select(p.plugin(), c.id);
+        }
+    }
+    return false;
+}
+
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return std::nullopt;
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// ---- info -----------------------------------------------------------------------------------
+int info(const std::string& path) {
+    std::string error;
+    auto lib = load_library(path, error);
+    if (!lib) return fail(error);
+    const clap_plugin_factory_t* f = lib->factory();
+    const clap_plugin_descriptor_t* d = f->get_plugin_descriptor(f, 0);
+    auto p = HostedPlugin::create(*lib, "", error);
+    if (!p) return fail(error);
+    const auto str = [](const char* s) {
+        return s == nullptr ? std::string("(null)") : std::string(s);
+    };
+    std::cout << "plug-in:     " << str(d->name) << " " << str(d->version) << " by "
+              << str(d->vendor) << "\nid:          " << str(d->id)
+              << "\ndescription: " << str(d->description)
+              << "\nclap:        " << d->clap_version.major << "." << d->clap_version.minor << "."
+              << d->clap_version.revision << "\nfeatures:   ";
+    for (const char* const* feature = d->features; feature != nullptr && *feature != nullptr;
+         ++feature) {
+        std::cout << " " << *feature;
+    }
+    std::cout << "\nextensions: ";
+    for (const char* id :
+         {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_PARAMS, CLAP_EXT_STATE,
+          CLAP_EXT_LATENCY, CLAP_EXT_TAIL, CLAP_EXT_RENDER, "clap.gui", CLAP_EXT_REMOTE_CONTROLS,
+          "clap.note-ports", "clap.voice-info"}) {
+        if (p->plugin()->get_extension(p->plugin(), id) != nullptr) std::cout << " " << id;
+    }
+    std::cout << "\n";
+    if (const auto* configs =
+            p->extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG)) {
+        for (std::uint32_t i = 0; i < configs->count(p->plugin()); ++i) {
+            clap_audio_ports_config_t c{};
+            if (!configs->get(p->plugin(), i, &c)) continue;
+            std::cout << "config " << c.id << " \"" << c.name << "\": " << c.input_port_count
+                      << " in (" << c.main_input_channel_count << " ch "
+                      << str(c.main_input_port_type) << "), " << c.output_port_count << " out ("
+                      << c.main_output_channel_count << " ch " << str(c.main_output_port_type)
+                      << ")\n";
+        }
+    }
+    if (const auto* ports = p->extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS)) {
+        for (bool input : {true, false}) {
+            for (std::uint32_t i = 0; i < ports->count(p->plugin(), input); ++i) {
+                clap_audio_port_info_t port{};
+                if (!ports->get(p->plugin(), i, input, &port)) continue;
+                std::cout << (input ? "input  " : "output ") << i << ": id " << port.id << " \""
+                          << port.name << "\" " << port.channel_count << " ch "
+                          << str(port.port_type)
+                          << (port.flags & CLAP_AUDIO_PORT_IS_MAIN ? " main" : "")
+                          << " in-place pair " << port.in_place_pair << "\n";
+            }
+        }
+    }
+    if (const auto* params = p->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS)) {
+        std::cout << "parameters:\n";
+        for (std::uint32_t i = 0; i < params->count(p->plugin()); ++i) {
+            clap_param_info_t pi{};
+            if (!params->get_info(p->plugin(), i, &pi)) continue;
+            char text[256] = "";
+            params->value_to_text(p->plugin(), pi.id, pi.default_value, text, sizeof text);
+            std::cout << "  " << pi.id << " \"" << pi.name << "\" range " << pi.min_value << ".."
+                      << pi.max_value << " default " << pi.default_value << " (" << text
+                      << ") flags 0x" << std::hex << pi.flags << std::dec << "\n";
+        }
+    }
+    std::cout << "latency before activate: " << p->latency() << "\n";
+    if (p->activate(48000.0, 1, 4096)) {
+        std::cout << "latency at 48000 Hz:     " << p->latency() << "\n";
+    } else {
+        std::cout << "activate at 48000 Hz failed\n";
+    }
+    for (const auto& v : p->violations)
+        std::cout << "thread rule violated: " << v << "\n";
+    return 0;
+}
+
+// ---- render ---------------------------------------------------------------------------------
+void progress(std::uint64_t done, std::uint64_t total) {
+    static const bool tty = isatty(STDERR_FILENO) != 0;
+    if (!tty || total == 0) return;
+    const int width = 40;
+    const auto filled =
+        static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * width);
+    std::fprintf(stderr, "\r[%s%s] %3d%%",
+                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(width - filled), ' ').c_str(),
+                 static_cast<int>(100 * done / total));
+    if (done == total) std::fprintf(stderr, "\n");
+}
+
+int render(const Options& o) {
+    if (o.positional.size() != 3) return usage();
+    const std::string& plugin_path = o.positional[0];
+    const std::string& in_path = o.positional[1];
+    const std::string& out_path = o.positional[2];
+
+    long block = 512;
+    if (o.values.count("--block") && !parse_count(o.values.at("--block"), 1, 1 << 20, block)) {
+        return fail("--block takes a whole number from 1 to 1048576");
+    }
+    int out_format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    if (o.values.count("--bits")) {
+        const std::string& b = o.values.at("--bits");
+        if (b == "16")
+            out_format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        else if (b == "24")
+            out_format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+        else
+            return fail("--bits takes 16 or 24");
+    }
+
+    SF_INFO in_info{};
+    SNDFILE* in = sf_open(in_path.c_str(), SFM_READ, &in_info);
+    if (in == nullptr) return fail("cannot read " + in_path + ": " + sf_strerror(nullptr));
+    const auto file_channels = static_cast<std::uint32_t>(in_info.channels);
+    std::vector<float> interleaved(static_cast<std::size_t>(in_info.frames) * file_channels);
+    sf_readf_float(in, interleaved.data(), in_info.frames);
+    sf_close(in);
+    if (file_channels < 1 || file_channels > 2) return fail(in_path + " must be mono or stereo");
+
+    std::uint32_t channels = file_channels;
+    if (o.values.count("--config")) {
+        const std::string& c = o.values.at("--config");
+        if (c == "mono")
+            channels = 1;
+        else if (c == "stereo")
+            channels = 2;
+        else
+            return fail("--config takes mono or stereo");
+    }
+
+    std::string error;
+    auto lib = load_library(plugin_path, error);
+    if (!lib) return fail(error);
+    auto p = HostedPlugin::create(*lib, "", error);
+    if (!p) return fail(error);
+    if (!select_config(*p, channels)) {
+        return fail("the plug-in has no " + std::string(channels == 1 ? "mono" : "stereo") +
+                    " configuration");
+    }
+    if (o.values.count("--state-in")) {
+        const auto blob = read_file(o.values.at("--state-in"));
+        if (!blob) return fail("cannot read " + o.values.at("--state-in"));
+        if (!p->load_state(*blob))
+            return fail("the plug-in refused the state in " + o.values.at("--state-in"));
+    }
+    if (!apply_sets(*p, o.sets, error)) return fail(error);
+    const auto rate = static_cast<double>(in_info.samplerate);
+    if (!p->activate(rate, 1, static_cast<std::uint32_t>(block))) {
+        return fail("the plug-in refused to activate at " + std::to_string(in_info.samplerate) +
+                    " Hz");
+    }
+    p->start_processing();
+
+    const auto frames = static_cast<std::uint64_t>(in_info.frames);
+    const std::uint64_t latency = o.no_latency_compensation ? 0 : p->latency();
+    const std::uint64_t total = frames + latency;
+    std::vector<float> out_interleaved(frames * channels);
+    std::vector<std::vector<float>> bin(channels,
+                                        std::vector<float>(static_cast<std::size_t>(block)));
+    std::vector<std::vector<float>> bout = bin;
+    for (std::uint64_t start = 0; start < total; start += static_cast<std::uint64_t>(block)) {
+        const auto n = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(block), total - start));
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            const std::uint32_t src = std::min(c, file_channels - 1);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const std::uint64_t f = start + i;
+                bin[c][i] = f < frames ? interleaved[f * file_channels + src] : 0.0f;
+            }
+        }
+        p->process(bin, bout, n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint64_t f = start + i;
+            if (f < latency || f - latency >= frames) continue;
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                out_interleaved[(f - latency) * channels + c] = bout[c][i];
+            }
+        }
+        progress(std::min(total, start + n), total);
+    }
+    p->stop_processing();
+
+    if (o.values.count("--state-out")) {
+        const auto blob = p->save_state();
+        if (!blob) return fail("the plug-in could not save its state");
+        std::ofstream f(o.values.at("--state-out"), std::ios::binary);
+        f.write(reinterpret_cast<const char*>(blob->data()),
+                static_cast<std::streamsize>(blob->size()));
+        if (!f) return fail("cannot write " + o.values.at("--state-out"));
+    }
+
+    SF_INFO out_info{};
+    out_info.samplerate = in_info.samplerate;
+    out_info.channels = static_cast<int>(channels);
+    out_info.format = out_format;
+    SNDFILE* out = sf_open(out_path.c_str(), SFM_WRITE, &out_info);
+    if (out == nullptr) return fail("cannot write " + out_path + ": " + sf_strerror(nullptr));
+    sf_command(out, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_writef_float(out, out_interleaved.data(), static_cast<sf_count_t>(frames));
+    sf_close(out);
+    for (const auto& v : p->violations)
+        std::cerr << "thread rule violated: " << v << "\n";
+    return 0;
+}
+
+// ---- bench ----------------------------------------------------------------------------------
+int bench(const Options& o) {
+    if (o.positional.size() != 1) return usage();
+    long rate = 48000, block = 512, seconds = 10;
+    if (o.values.count("--rate") && !parse_count(o.values.at("--rate"), 8000, 384000, rate))
+        return fail("--rate takes 8000..384000");
+    if (o.values.count("--block") && !parse_count(o.values.at("--block"), 1, 1 << 16, block))
+        return fail("--block takes 1..65536");
+    if (o.values.count("--seconds") && !parse_count(o.values.at("--seconds"), 1, 3600, seconds))
+        return fail("--seconds takes 1..3600");
+
+    std::string error;
+    auto lib = load_library(o.positional[0], error);
+    if (!lib) return fail(error);
+    auto p = HostedPlugin::create(*lib, "", error);
+    if (!p) return fail(error);
+    select_config(*p, 2);
+    if (!apply_sets(*p, o.sets, error)) return fail(error);
+    if (!p->activate(static_cast<double>(rate), 1, static_cast<std::uint32_t>(block)))
+        return fail("activate failed");
+    p->start_processing();
+
+    // Program material: a loud sub under chords and noise bursts.
+    const std::uint64_t total =
+        static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(seconds);
+    const auto n = static_cast<std::size_t>(block);
+    std::vector<std::vector<float>> material(2, std::vector<float>(static_cast<std::size_t>(rate)));
+    std::mt19937 rng(42);
+    std::normal_distribution<double> noise(0.0, 0.15);
+    for (std::size_t i = 0; i < material[0].size(); ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(rate);
+        const double tau = 2.0 * std::numbers::pi;
+        const double burst = std::exp(-30.0 * std::fmod(t, 0.125));
+        const double v = 0.7 * std::sin(tau * 48.0 * t) + 0.25 * std::sin(tau * 440.0 * t) +
+                         0.2 * std::sin(tau * 1320.0 * t);
+        material[0][i] = static_cast<float>(v + burst * noise(rng));
+        material[1][i] = static_cast<float>(v + burst * noise(rng));
+    }
+    std::vector<std::vector<float>> in(2, std::vector<float>(n)), out = in;
+    double busy = 0.0;
+    std::size_t pos = 0;
+    for (std::uint64_t done = 0; done < total; done += n) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            for (std::size_t i = 0; i < n; ++i)
+                in[c][i] = material[c][(pos + i) % material[c].size()];
+        }
+        pos = (pos + n) % material[0].size();
+        const auto t0 = std::chrono::steady_clock::now();
+        p->process(in, out, static_cast<std::uint32_t>(n));
+        busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double frames = static_cast<double>((total + n - 1) / n * n);
+    std::printf("%s: %.1f ns per frame, realtime factor %.1fx (%ld Hz, block %ld, %ld s stereo)\n",
+                o.positional[0].c_str(), busy / frames * 1e9,
+                frames / static_cast<double>(rate) / busy, rate, block, seconds);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const std::string command = argv[1];
+    Options o;
+    std::string error;
+    if (!parse_options(argc, argv, o, error)) return fail(error);
+    if (command == "info") return o.positional.size() == 1 ? info(o.positional[0]) : usage();
+    if (command == "render") return render(o);
+    if (command == "bench") return bench(o);
+    return usage();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// Loads the built Ostrel.clap through our host, as a DAW would.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clap_loader.h"
+
+namespace ostrel::e2e {
+
+inline const tarnwick::host::PluginLibrary& library() {
+    static std::unique_ptr<tarnwick::host::PluginLibrary> lib = [] {
+        std::string error;
+        auto l = tarnwick::host::PluginLibrary::open(OSTREL_CLAP_PATH, error);
+        if (!l) ADD_FAILURE() << error;
+        return l;
+    }();
+    return *lib;
+}
+
+inline std::unique_ptr<tarnwick::host::HostedPlugin> make_plugin() {
+    std::string error;
+    auto p = tarnwick::host::HostedPlugin::create(library(), "", error);
+    EXPECT_TRUE(p) << error;
+    return p;
+}
+
+inline const clap_plugin_params_t& params_of(const tarnwick::host::HostedPlugin& p) {
+    return *p.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+}
+
+inline bool select_config(tarnwick::host::HostedPlugin& p, clap_id id) {
+    return p.extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG)
+        ->select(p.plugin(), id);
+}
+
+/// Sets a parameter (normalized) through params.flush.
+inline void set_param(tarnwick::host::HostedPlugin& p, const char* name, double normalized) {
+    const auto id = p.find_param(name);
+    ASSERT_TRUE(id) << name;
+    p.queue({*id, normalized});
+    p.flush();
+}
+
+using Channels = std::vector<std::vector<float>>;
+
+/// Renders `input` in blocks of `block` frames and returns the output.
+inline Channels render(tarnwick::host::HostedPlugin& p, const Channels& input, std::size_t block) {
+    const std::size_t frames = input[0].size();
+    Channels out(input.size(), std::vector<float>(frames));
+    Channels bin(input.size(), std::vector<float>(block)), bout = bin;
+    for (std::size_t start = 0; start < frames; start += block) {
+        const std::size_t n = std::min(block, frames - start);
+        for (std::size_t c = 0; c < input.size(); ++c) {
+            std::copy(input[c].begin() + static_cast<std::ptrdiff_t>(start),
+                      input[c].begin() + static_cast<std::ptrdiff_t>(start + n), bin[c].begin());
+        }
+        p.process(bin, bout, static_cast<std::uint32_t>(n));
+        for (std::size_t c = 0; c < input.size(); ++c) {
+            std::copy(bout[c].begin(), bout[c].begin() + static_cast<std::ptrdiff_t>(n),
+                      out[c].begin() + static_cast<std::ptrdiff_t>(start));
+        }
+    }
+    return out;
+}
+
+}  // namespace ostrel::e2e

@@ -1,0 +1,87 @@
+// The saved state through the built plug-in and the host's streams.
+
+#include <string>
+
+#include "e2e_support.h"
+
+namespace ostrel::e2e {
+namespace {
+
+std::vector<std::uint8_t> blob_of(const std::string& document, std::uint64_t prefix) {
+    std::vector<std::uint8_t> blob(8);
+    for (std::size_t i = 0; i < 8; ++i)
+        blob[i] = static_cast<std::uint8_t>(prefix >> (8 * i));
+    blob.insert(blob.end(), document.begin(), document.end());
+    return blob;
+}
+
+double value_of(const tarnwick::host::HostedPlugin& p, const char* name) {
+    double v = -1.0;
+    params_of(p).get_value(p.plugin(), *p.find_param(name), &v);
+    return v;
+}
+
+TEST(PluginState, NewInstanceSavesTheFixedBlob) {
+    auto p = make_plugin();
+    const auto blob = p->save_state();
+    ASSERT_TRUE(blob);
+    ASSERT_EQ(blob->size(), 209u);
+    const std::vector<std::uint8_t> prefix{0xC9, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), blob->begin()));
+    const std::string doc(blob->begin() + 8, blob->end());
+    EXPECT_EQ(
+        doc, R"({"version":"0.1.0","params":{"bypass":{"bool":false},"ceiling":{"f32":-0.3},)"
+             R"("drive":{"f32":0.0},"hold":{"f32":60.0},"soft":{"f32":0.0},"split":{"f32":120.0}},)"
+             R"("fields":{"editor":"{\"size\":[980,640]}"}})");
+    // A host that takes one byte per call gets the same bytes.
+    EXPECT_EQ(p->save_state(1), blob);
+}
+
+TEST(PluginState, LoadWhileNeverActivatedAppliesValues) {
+    auto source = make_plugin();
+    set_param(*source, "Drive", 12.5 / 24.0);
+    set_param(*source, "Bypass", 1.0);
+    const auto blob = source->save_state();
+    ASSERT_TRUE(blob);
+    const std::string doc(blob->begin() + 8, blob->end());
+    EXPECT_NE(doc.find(R"("bypass":{"bool":true})"), std::string::npos);
+    EXPECT_NE(doc.find(R"("drive":{"f32":12.5})"), std::string::npos);
+
+    auto p = make_plugin();
+    ASSERT_TRUE(p->load_state(*blob, 1));  // one byte per read
+    EXPECT_EQ(value_of(*p, "Drive"), static_cast<double>(static_cast<float>(12.5 / 24.0)));
+    EXPECT_EQ(value_of(*p, "Bypass"), 1.0);
+    EXPECT_EQ(p->rescans, 1);
+    EXPECT_EQ(p->save_state(), blob);
+}
+
+TEST(PluginState, LengthPrefixRules) {
+    const std::string doc = R"({"params":{"drive":{"f32":6.0}},"fields":{}})";
+    auto p = make_plugin();
+    // Extra bytes after the document are not read.
+    auto longer = blob_of(doc, doc.size());
+    longer.push_back('x');
+    EXPECT_TRUE(p->load_state(longer));
+    EXPECT_EQ(value_of(*p, "Drive"), 0.25);
+    // A prefix beyond the stream fails; so does an absurd one.
+    auto q = make_plugin();
+    EXPECT_FALSE(q->load_state(blob_of(doc, doc.size() + 1)));
+    EXPECT_FALSE(q->load_state(blob_of(doc, 0xffffffffffffull)));
+    EXPECT_FALSE(q->load_state({1, 2, 3}));
+    EXPECT_EQ(value_of(*q, "Drive"), 0.0);
+}
+
+TEST(PluginState, LoadAfterActivateReinitialises) {
+    auto p = make_plugin();
+    ASSERT_TRUE(p->activate(48000.0, 1, 512));
+    ASSERT_TRUE(p->start_processing());
+    const std::string doc = R"({"params":{"drive":{"f32":99.0}},"fields":{}})";
+    EXPECT_TRUE(p->load_state(blob_of(doc, doc.size())));  // clamped into range
+    EXPECT_EQ(value_of(*p, "Drive"), 1.0);
+    EXPECT_EQ(p->latency(), 37u);
+    EXPECT_EQ(p->restart_requests, 0);
+    EXPECT_TRUE(p->violations.empty());
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
