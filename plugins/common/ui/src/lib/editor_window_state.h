@@ -30,6 +30,13 @@ class EditorWindowState {
         out = {static_cast<std::uint32_t>(packed >> 32), static_cast<std::uint32_t>(packed)};
         return true;
     }
+    /// Reads the pending request without consuming it.
+    bool peek_requested_size(WindowSize& out) const {
+        const std::uint64_t packed = requested_size_.load(std::memory_order_acquire);
+        if (packed == 0) return false;
+        out = {static_cast<std::uint32_t>(packed >> 32), static_cast<std::uint32_t>(packed)};
+        return true;
+    }
     void request_size(WindowSize s) { requested_size_.store(pack(s), std::memory_order_release); }
 
     /// True only while the editor window exists.

@@ -1,0 +1,53 @@
+#pragma once
+
+// The glue between a family editor and its window: scale factor rules, the
+// host-facing size, the resize corner and its grip, and the central panel that
+// the editor draws into. Runs on the GUI thread inside a Dear ImGui frame.
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "editor_window_state.h"
+
+namespace tarnwick::ui {
+
+inline constexpr WindowSize MIN_EDITOR_SIZE{900, 600};
+inline constexpr float RESIZE_CORNER_SIZE = 12.0f;
+/// The editor asks for a redraw at least this often, in milliseconds.
+inline constexpr int REDRAW_FLOOR_MS = 40;
+
+/// Physical pixels for a logical size, each side rounded to the nearest pixel.
+WindowSize to_pixels(WindowSize logical, float scale);
+
+class EditorGlue {
+  public:
+    explicit EditorGlue(EditorWindowState& window_state) : window_(window_state) {}
+
+    /// Refused while the window shows; takes effect at the next opening.
+    bool set_scale_factor(float factor);
+    float scale_factor() const { return scale_; }
+
+    /// The pending corner request if any, else the current size (logical).
+    WindowSize current_size() const;
+
+    /// A frame's pending corner request goes to the host; on consent the
+    /// window is resized and the size kept. The request is consumed either way.
+    void apply_pending_resize(const std::function<bool(WindowSize pixels)>& ask_host,
+                              const std::function<void(WindowSize logical)>& resize_window);
+
+    /// The whole-window panel with the editor's content and the resize corner
+    /// on top of it.
+    void show_resizable_area(const std::function<void()>& content);
+
+    EditorWindowState& window_state() { return window_; }
+
+  private:
+    void resize_corner();
+
+    EditorWindowState& window_;
+    float scale_ = 1.0f;
+};
+
+}  // namespace tarnwick::ui

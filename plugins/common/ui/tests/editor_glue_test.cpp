@@ -1,0 +1,74 @@
+#include "lib/editor_glue.h"
+
+#include <gtest/gtest.h>
+
+#include "lib/theme.h"
+
+namespace tarnwick::ui {
+namespace {
+
+TEST(EditorGlue, ScaleFactorOnlyWhileClosed) {
+    EditorWindowState w;
+    EditorGlue glue(w);
+    EXPECT_TRUE(glue.set_scale_factor(1.5f));
+    EXPECT_EQ(glue.scale_factor(), 1.5f);
+    w.showing = true;
+    EXPECT_FALSE(glue.set_scale_factor(2.0f));
+    EXPECT_EQ(glue.scale_factor(), 1.5f);
+    const WindowSize px = to_pixels(glue.current_size(), glue.scale_factor());
+    EXPECT_EQ(px.width, 1470u);
+    EXPECT_EQ(px.height, 960u);
+}
+
+/// Drags the resize corner of a 980 x 640 window to `to` in a headless context.
+WindowSize drag_corner(EditorWindowState& w, ImVec2 to) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    install_theme(ctx, 1.0f);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(980, 640);
+    unsigned char* px;
+    int tw, th;
+    io.Fonts->GetTexDataAsRGBA32(&px, &tw, &th);
+    EditorGlue glue(w);
+    const ImVec2 path[] = {{974, 634}, {974, 634}, to, to};
+    const bool down[] = {false, true, true, false};
+    for (int i = 0; i < 4; ++i) {
+        io.DeltaTime = 1.0f / 60.0f;
+        io.MousePos = path[i];
+        io.MouseDown[0] = down[i];
+        ImGui::NewFrame();
+        glue.show_resizable_area([] {});
+        ImGui::Render();
+    }
+    WindowSize requested{};
+    EXPECT_TRUE(w.peek_requested_size(requested));
+    uninstall_theme(ctx);
+    ImGui::DestroyContext(ctx);
+    return requested;
+}
+
+TEST(EditorGlue, ResizeCornerHasAFloorAndNeedsTheHostsConsent) {
+    EditorWindowState w;
+    const WindowSize small = drag_corner(w, ImVec2(100, 100));
+    EXPECT_EQ(small.width, 900u);
+    EXPECT_EQ(small.height, 600u);
+    const WindowSize big = drag_corner(w, ImVec2(1200.0f, 700.0f));
+    EXPECT_EQ(big.width, 1206u);
+    EXPECT_EQ(big.height, 706u);
+
+    EditorGlue glue(w);
+    EXPECT_EQ(glue.current_size().width, 1206u);  // the pending request
+    glue.apply_pending_resize([](WindowSize) { return false; }, [](WindowSize) { FAIL(); });
+    EXPECT_EQ(w.size().width, 980u);  // refused: unchanged, request consumed
+    EXPECT_EQ(glue.current_size().width, 980u);
+
+    w.request_size({1000, 700});
+    WindowSize resized{};
+    glue.apply_pending_resize([](WindowSize px) { return px.width == 1000u; },
+                              [&](WindowSize s) { resized = s; });
+    EXPECT_EQ(resized.width, 1000u);
+    EXPECT_EQ(w.size().height, 700u);
+}
+
+}  // namespace
+}  // namespace tarnwick::ui

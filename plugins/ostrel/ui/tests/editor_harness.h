@@ -1,0 +1,104 @@
+#pragma once
+
+// Runs the editor headless: a Dear ImGui context with the real fonts and
+// theme, synthetic input, no window and no GL.
+
+#include <imgui.h>
+
+#include <string>
+#include <vector>
+
+#include "draw_editor.h"
+#include "lib/editor_glue.h"
+#include "lib/kit_context.h"
+#include "lib/theme.h"
+
+namespace ostrel::ui::test {
+
+struct Edit {
+    std::string what;  // "begin", "set", "end"
+    std::size_t index;
+    float value;
+    bool operator==(const Edit&) const = default;
+};
+
+class RecordingSink : public ParamEditSink {
+  public:
+    std::vector<Edit> edits;
+    void begin_gesture(std::size_t i) override { edits.push_back({"begin", i, 0.0f}); }
+    void set_value(std::size_t i, float v) override { edits.push_back({"set", i, v}); }
+    void end_gesture(std::size_t i) override { edits.push_back({"end", i, 0.0f}); }
+};
+
+class EditorHarness {
+  public:
+    EditorHarness() : glue_(window_) {
+        ctx_ = ImGui::CreateContext();
+        tarnwick::ui::install_theme(ctx_, 1.0f);
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(980.0f, 640.0f);
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        frame();  // lay out once so item positions are known
+        sink.edits.clear();
+    }
+    ~EditorHarness() {
+        tarnwick::ui::uninstall_theme(ctx_);
+        ImGui::DestroyContext(ctx_);
+    }
+
+    /// One frame with the current input; applies the gesture rule like the glue.
+    void frame() {
+        ImGui::SetCurrentContext(ctx_);
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = 1.0f / 60.0f;
+        io.MousePos = mouse;
+        io.MouseDown[0] = button;
+        io.KeyShift = shift;
+        for (int k = 0; k < ImGuiKey_COUNT; ++k)
+            io.KeysDown[k] = false;
+        for (int k : keys)
+            io.KeysDown[k] = true;
+        ImGui::NewFrame();
+        const ControlValues before = values;
+        glue_.show_resizable_area([&] { draw_editor(values, state); });
+        ImGui::Render();
+        apply_gesture_rule(before, values, state.pointer_down, state.gesture_open, sink);
+        keys.clear();
+    }
+
+    ImVec2 centre_of(const std::string& name) const {
+        return tarnwick::ui::kit().item_rects.at(name).GetCenter();
+    }
+    void move_to(ImVec2 p) {
+        mouse = p;
+        frame();
+    }
+    void click(ImVec2 p) {
+        move_to(p);
+        button = true;
+        frame();
+        button = false;
+        frame();
+    }
+    void press_key(int key) {
+        keys.push_back(key);
+        frame();
+    }
+
+    ControlValues values;
+    EditorState state;
+    RecordingSink sink;
+    ImVec2 mouse{-1000.0f, -1000.0f};
+    bool button = false;
+    bool shift = false;
+    std::vector<int> keys;
+    tarnwick::ui::EditorWindowState window_;
+    tarnwick::ui::EditorGlue glue_;
+
+  private:
+    ImGuiContext* ctx_ = nullptr;
+};
+
+}  // namespace ostrel::ui::test

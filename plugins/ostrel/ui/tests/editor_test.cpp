@@ -1,0 +1,130 @@
+// The editor driven headless with synthetic pointer and keyboard input.
+
+#include <gtest/gtest.h>
+
+#include "editor_harness.h"
+#include "texts.h"
+
+namespace ostrel::ui {
+namespace {
+
+using test::Edit;
+using test::EditorHarness;
+
+/// Drags a knob up by `points` in steps of 10 points, then releases.
+void drag_up(EditorHarness& h, const char* knob, float points) {
+    const ImVec2 c = h.centre_of(knob);
+    h.move_to(c);
+    h.button = true;
+    h.frame();
+    for (float moved = 10.0f; moved <= points; moved += 10.0f)
+        h.move_to(ImVec2(c.x, c.y - moved));
+    h.button = false;
+    h.frame();
+}
+
+TEST(Editor, DraggingDriveUp90PointsSets12dBInOneGesture) {
+    EditorHarness h;
+    drag_up(h, "Drive", 90.0f);
+    EXPECT_NEAR(h.values.drive, 12.0f, 1e-4f);
+    ASSERT_GE(h.sink.edits.size(), 3u);
+    EXPECT_EQ(h.sink.edits.front(), (Edit{"begin", 0, 0.0f}));
+    EXPECT_EQ(h.sink.edits.back(), (Edit{"end", 0, 0.0f}));
+    int begins = 0, sets = 0;
+    for (const Edit& e : h.sink.edits) {
+        EXPECT_EQ(e.index, 0u);
+        begins += e.what == "begin";
+        sets += e.what == "set";
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(sets, 9);
+    EXPECT_NEAR(h.sink.edits[h.sink.edits.size() - 2].value, 12.0f, 1e-4f);
+}
+
+TEST(Editor, ShiftDragIsTenTimesFinerAndStopsAtTheEnds) {
+    EditorHarness h;
+    h.shift = true;
+    drag_up(h, "Drive", 90.0f);
+    EXPECT_NEAR(h.values.drive, 1.2f, 1e-4f);
+    h.shift = false;
+    for (int i = 0; i < 30; ++i)
+        h.frame();  // not a double-click
+    drag_up(h, "Drive", 400.0f);
+    EXPECT_EQ(h.values.drive, 24.0f);
+}
+
+TEST(Editor, DoubleClickRestoresTheDefaultInOneFrame) {
+    EditorHarness h;
+    h.values.ceiling = -6.0f;
+    const ImVec2 c = h.centre_of("Ceiling");
+    h.click(c);
+    h.sink.edits.clear();
+    h.click(c);
+    EXPECT_EQ(h.values.ceiling, -0.3f);
+    const std::vector<Edit> want{{"begin", 1, 0.0f}, {"set", 1, -0.3f}, {"end", 1, 0.0f}};
+    EXPECT_EQ(h.sink.edits, want);
+}
+
+TEST(Editor, BypassClickedTwiceSendsTwoCompleteGestures) {
+    EditorHarness h;
+    h.click(h.centre_of("BYPASS"));
+    EXPECT_TRUE(h.values.bypass);
+    h.click(h.centre_of("BYPASS"));
+    EXPECT_FALSE(h.values.bypass);
+    const std::vector<Edit> want{{"begin", 5, 0.0f}, {"set", 5, 1.0f}, {"end", 5, 0.0f},
+                                 {"begin", 5, 0.0f}, {"set", 5, 0.0f}, {"end", 5, 0.0f}};
+    EXPECT_EQ(h.sink.edits, want);
+}
+
+TEST(Editor, ListenButtonsSelectOneModeAndChangeNoParameter) {
+    EditorHarness h;
+    h.click(h.centre_of("DELTA"));
+    EXPECT_EQ(h.state.listen_mode, ListenMode::Delta);
+    h.click(h.centre_of("PLAIN"));
+    EXPECT_EQ(h.state.listen_mode, ListenMode::Plain);
+    h.click(h.centre_of("OSTREL"));
+    EXPECT_EQ(h.state.listen_mode, ListenMode::Normal);
+    EXPECT_TRUE(h.sink.edits.empty());
+}
+
+TEST(Editor, HelpLineFollowsHoverAndFocus) {
+    EditorHarness h;
+    h.frame();
+    EXPECT_EQ(h.state.hint, DEFAULT_HINT);
+    h.move_to(h.centre_of("Split"));
+    EXPECT_EQ(h.state.hint, texts::KNOBS[2].description);
+    h.move_to(h.centre_of("DELTA"));
+    EXPECT_EQ(h.state.hint, DEFAULT_HINT);
+
+    // A drag leaves focus on Hold: its description stays after the pointer leaves.
+    drag_up(h, "Hold", 10.0f);
+    h.move_to(ImVec2(5.0f, 300.0f));
+    EXPECT_EQ(h.state.hint, texts::KNOBS[3].description);
+    // Focused Hold beats hovered Drive to its left.
+    h.move_to(h.centre_of("Drive"));
+    EXPECT_EQ(h.state.hint, texts::KNOBS[3].description);
+    // Arrow keys step the focused knob by one unit, Shift by a tenth.
+    const float hold = h.values.hold;
+    h.press_key(ImGuiKey_UpArrow);
+    EXPECT_FLOAT_EQ(h.values.hold, hold + 1.0f);
+    h.shift = true;
+    h.press_key(ImGuiKey_DownArrow);
+    EXPECT_FLOAT_EQ(h.values.hold, hold + 1.0f - 0.1f);
+    h.shift = false;
+    // A click elsewhere moves focus away.
+    h.click(ImVec2(5.0f, 300.0f));
+    EXPECT_EQ(h.state.hint, DEFAULT_HINT);
+}
+
+TEST(Editor, PointerDownFollowsTheButtons) {
+    EditorHarness h;
+    h.button = true;
+    h.frame();
+    EXPECT_TRUE(h.state.pointer_down);
+    h.button = false;
+    h.frame();
+    EXPECT_FALSE(h.state.pointer_down);
+}
+
+}  // namespace
+}  // namespace ostrel::ui
