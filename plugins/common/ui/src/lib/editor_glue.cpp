@@ -9,7 +9,7 @@ namespace tarnwick::ui {
 
 WindowSize to_pixels(WindowSize logical, float scale) {
     const auto px = [scale](std::uint32_t v) {
-        return static_cast<std::uint32_t>(std::lround(static_cast<double>(v) * scale));
+        return static_cast<std::uint32_t>(std::lround(static_cast<double>(v) * static_cast<double>(scale)));
     };
     return {px(logical.width), px(logical.height)};
 }

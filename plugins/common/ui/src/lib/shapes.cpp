@@ -51,10 +51,10 @@ void gradient_disc(ImDrawList* painter, ImVec2 centre, float radius, ImU32 top, 
         const float t = (p.y - (centre.y - radius)) / (2.0f * radius);
         painter->PrimWriteVtx(p, uv, gradient_mix(top, bottom, t));
     }
-    for (int k = 1; k <= 48; ++k) {
+    for (ImDrawIdx k = 1; k <= 48; ++k) {
         painter->PrimWriteIdx(base);
-        painter->PrimWriteIdx(static_cast<ImDrawIdx>(base + k));
-        painter->PrimWriteIdx(static_cast<ImDrawIdx>(base + k + 1));
+        painter->PrimWriteIdx(base + k);
+        painter->PrimWriteIdx(base + k + 1);
     }
 }
 
