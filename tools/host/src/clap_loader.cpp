@@ -37,7 +37,10 @@ struct EventList {
     clap_input_events_t input{};
     clap_output_events_t output{};
 
-    explicit EventList(const std::vector<ParamChange>& changes) {
+    std::vector<OutputEvent>* sent = nullptr;
+
+    EventList(const std::vector<ParamChange>& changes, std::vector<OutputEvent>* sent_events)
+        : sent(sent_events) {
         values.reserve(changes.size());
         mods.reserve(changes.size());
         for (const ParamChange& c : changes) {
@@ -66,8 +69,20 @@ struct EventList {
             return i < list.size() ? list[i] : nullptr;
         };
         output.ctx = this;
-        output.try_push = [](const clap_output_events_t*, const clap_event_header_t*) {
-            return true;  // output events are accepted and dropped
+        output.try_push = [](const clap_output_events_t* l, const clap_event_header_t* h) {
+            auto* self = static_cast<EventList*>(l->ctx);
+            if (self->sent == nullptr || h == nullptr || h->space_id != CLAP_CORE_EVENT_SPACE_ID) {
+                return true;
+            }
+            if (h->type == CLAP_EVENT_PARAM_VALUE) {
+                const auto* e = reinterpret_cast<const clap_event_param_value_t*>(h);
+                self->sent->push_back({h->type, e->param_id, e->value});
+            } else if (h->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+                       h->type == CLAP_EVENT_PARAM_GESTURE_END) {
+                const auto* e = reinterpret_cast<const clap_event_param_gesture_t*>(h);
+                self->sent->push_back({h->type, e->param_id, 0.0});
+            }
+            return true;
         };
     }
 };
@@ -181,6 +196,47 @@ const void* HostedPlugin::host_extension(const char* id) const {
         [](const clap_host_t*, std::uint32_t) { return false; },
         [](const clap_host_t* h, std::uint32_t) { from(h).require_main("audio_ports.rescan"); },
     };
+    static const clap_host_timer_support_t timer_ext{
+        [](const clap_host_t* h, std::uint32_t period, clap_id* timer_id) {
+            HostedPlugin& self = from(h);
+            self.require_main("timer_support.register_timer");
+            const clap_id next = static_cast<clap_id>(self.timers.size() + 1);
+            self.timers.push_back({next, period});
+            if (timer_id != nullptr) *timer_id = next;
+            return true;
+        },
+        [](const clap_host_t* h, clap_id timer_id) {
+            HostedPlugin& self = from(h);
+            self.require_main("timer_support.unregister_timer");
+            const auto before = self.timers.size();
+            std::erase_if(self.timers, [timer_id](const Timer& t) { return t.id == timer_id; });
+            return self.timers.size() != before;
+        },
+    };
+    static const clap_host_posix_fd_support_t fd_ext{
+        [](const clap_host_t* h, int fd, clap_posix_fd_flags_t) {
+            from(h).require_main("posix_fd_support.register_fd");
+            from(h).fds.push_back(fd);
+            return true;
+        },
+        [](const clap_host_t*, int, clap_posix_fd_flags_t) { return true; },
+        [](const clap_host_t* h, int fd) {
+            from(h).require_main("posix_fd_support.unregister_fd");
+            return std::erase(from(h).fds, fd) > 0;
+        },
+    };
+    static const clap_host_gui_t gui_ext{
+        [](const clap_host_t*) {},
+        [](const clap_host_t* h, std::uint32_t w, std::uint32_t hgt) {
+            HostedPlugin& self = from(h);
+            self.require_main("gui.request_resize");
+            ++self.resize_requests;
+            return self.on_request_resize ? self.on_request_resize(w, hgt) : false;
+        },
+        [](const clap_host_t*) { return false; },
+        [](const clap_host_t*) { return false; },
+        [](const clap_host_t*, bool) {},
+    };
     static const clap_host_tail_t tail_ext{
         [](const clap_host_t* h) {
             if (!in_audio_call) from(h).violations.push_back("tail.changed off the audio thread");
@@ -198,6 +254,9 @@ const void* HostedPlugin::host_extension(const char* id) const {
         {CLAP_EXT_STATE, &state_ext},
         {CLAP_EXT_AUDIO_PORTS, &audio_ports_ext},
         {CLAP_EXT_TAIL, &tail_ext},
+        {CLAP_EXT_TIMER_SUPPORT, &timer_ext},
+        {CLAP_EXT_POSIX_FD_SUPPORT, &fd_ext},
+        {CLAP_EXT_GUI, &gui_ext},
     };
     if (id == nullptr) return nullptr;
     for (const Entry& e : table) {
@@ -297,7 +356,7 @@ clap_process_status HostedPlugin::process(std::vector<std::vector<float>>& input
                            0};
     clap_audio_buffer_t out{out_ptrs.data(), nullptr, static_cast<std::uint32_t>(out_ptrs.size()),
                             0, 0};
-    EventList events(pending_);
+    EventList events(pending_, &output_events);
     pending_.clear();
     clap_process_t p{};
     p.steady_time = -1;
@@ -322,8 +381,8 @@ clap_process_status HostedPlugin::process(std::vector<std::vector<float>>& input
 
 void HostedPlugin::flush() {
     const auto* params = extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
-    if (params == nullptr || pending_.empty()) return;
-    EventList events(pending_);
+    if (params == nullptr) return;
+    EventList events(pending_, &output_events);
     pending_.clear();
     params->flush(plugin_, &events.input, &events.output);
 }

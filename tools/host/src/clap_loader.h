@@ -6,13 +6,16 @@
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
 #include <clap/ext/thread-check.h>
+#include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +42,13 @@ class PluginLibrary {
     void* handle_ = nullptr;
     const clap_plugin_entry_t* entry_ = nullptr;
     const clap_plugin_factory_t* factory_ = nullptr;
+};
+
+/// A parameter event the plug-in sent to the host.
+struct OutputEvent {
+    std::uint16_t type;  ///< CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN or _GESTURE_END
+    clap_id id;
+    double value;
 };
 
 /// One parameter event queued for the next process or flush.
@@ -95,6 +105,19 @@ class HostedPlugin {
     int flush_requests = 0;
     std::vector<std::string> violations;
     std::vector<std::string> log;
+
+    // What the plug-in's editor registered with the host.
+    struct Timer {
+        clap_id id;
+        std::uint32_t period_ms;
+    };
+    std::vector<Timer> timers;
+    std::vector<int> fds;
+    /// Answers the editor's resize requests (pixels); refused when unset.
+    std::function<bool(std::uint32_t, std::uint32_t)> on_request_resize;
+    int resize_requests = 0;
+    /// Parameter events the plug-in output from process and flush.
+    std::vector<OutputEvent> output_events;
 
   private:
     HostedPlugin();

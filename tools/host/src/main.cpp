@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "clap_loader.h"
+#include "gui_command.h"
 
 using tarnwick::host::HostedPlugin;
 using tarnwick::host::ParamChange;
@@ -35,7 +36,9 @@ int usage() {
                  "         [--block N] [--state-in FILE] [--state-out FILE] [--bits 16|24]\n"
                  "         [--no-latency-compensation]\n"
                  "  ostrel-host bench PLUGIN.clap [--rate R] [--block N] [--seconds S] [--set "
-                 "NAME=VALUE]...\n";
+                 "NAME=VALUE]...\n"
+                 "  ostrel-host gui PLUGIN.clap [--scale F] [--screenshot FILE.png] [--frames N] "
+                 "[--play]\n";
     return 2;
 }
 
@@ -49,11 +52,13 @@ struct Options {
     std::vector<std::string> sets;
     std::map<std::string, std::string> values;
     bool no_latency_compensation = false;
+    bool play = false;
 };
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
-    static const char* with_value[] = {"--config", "--block", "--state-in", "--state-out",
-                                       "--bits",   "--rate",  "--seconds"};
+    static const char* with_value[] = {"--config",     "--block", "--state-in", "--state-out",
+                                       "--bits",       "--rate",  "--seconds",  "--scale",
+                                       "--screenshot", "--frames"};
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--set") {
@@ -61,6 +66,8 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
             o.sets.push_back(argv[++i]);
         } else if (a == "--no-latency-compensation") {
             o.no_latency_compensation = true;
+        } else if (a == "--play") {
+            o.play = true;
         } else if (a.rfind("--", 0) == 0) {
             bool known = false;
             for (const char* k : with_value)
@@ -394,6 +401,43 @@ int bench(const Options& o) {
     return 0;
 }
 
+// ---- gui ------------------------------------------------------------------------------------
+int gui(const Options& o) {
+    if (o.positional.size() != 1) return usage();
+    tarnwick::host::GuiOptions g;
+    if (o.values.count("--scale")) {
+        try {
+            g.scale = std::stod(o.values.at("--scale"));
+        } catch (...) {
+            return fail("--scale takes a number");
+        }
+        if (!(g.scale > 0.0 && g.scale <= 4.0)) return fail("--scale takes a number from 0 to 4");
+    }
+    long frames = 0;
+    if (o.values.count("--frames") && !parse_count(o.values.at("--frames"), 1, 1000000, frames)) {
+        return fail("--frames takes a whole number from 1");
+    }
+    g.frames = static_cast<int>(frames);
+    if (o.values.count("--screenshot")) {
+        g.screenshot = o.values.at("--screenshot");
+        if (g.frames == 0) g.frames = 20;
+    }
+    g.play = o.play;
+    std::string error;
+    auto lib = load_library(o.positional[0], error);
+    if (!lib) return fail(error);
+    auto p = HostedPlugin::create(*lib, "", error);
+    if (!p) return fail(error);
+    if (g.play) {
+        select_config(*p, 2);
+        if (!p->activate(48000.0, 1, 720) || !p->start_processing()) return fail("activate failed");
+    }
+    const int result = tarnwick::host::run_gui(*p, g);
+    for (const auto& v : p->violations)
+        std::cerr << "thread rule violated: " << v << "\n";
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -405,5 +449,6 @@ int main(int argc, char** argv) {
     if (command == "info") return o.positional.size() == 1 ? info(o.positional[0]) : usage();
     if (command == "render") return render(o);
     if (command == "bench") return bench(o);
+    if (command == "gui") return gui(o);
     return usage();
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/palette.h"
 #include "lib/theme.h"
+#include "lib/widgets.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -68,6 +70,36 @@ TEST(EditorGlue, ResizeCornerHasAFloorAndNeedsTheHostsConsent) {
                               [&](WindowSize s) { resized = s; });
     EXPECT_EQ(resized.width, 1000u);
     EXPECT_EQ(w.size().height, 700u);
+}
+
+TEST(Knob, PointerAndArcAtMinimumMiddleAndMaximum) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    install_theme(ctx, 1.0f);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(400, 400);
+    unsigned char* px;
+    int tw, th;
+    io.Fonts->GetTexDataAsRGBA32(&px, &tw, &th);
+    struct Case {
+        float value, angle;
+        bool arc;
+    };
+    const Case cases[] = {
+        {0.0f, 2.3561945f, false}, {12.0f, 4.712389f, true}, {24.0f, 7.0685835f, true}};
+    for (const Case& c : cases) {
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        ImGui::Begin("w");
+        float value = c.value;
+        const KnobResponse r = knob("Drive", value, {0.0f, 24.0f}, 0.0f, " dB", 72.0f, ACCENT);
+        ImGui::End();
+        ImGui::Render();
+        EXPECT_NEAR(r.pointer_angle, c.angle, 1e-5f) << c.value;
+        EXPECT_EQ(r.value_arc, c.arc) << c.value;
+        EXPECT_EQ(value, c.value);
+    }
+    uninstall_theme(ctx);
+    ImGui::DestroyContext(ctx);
 }
 
 }  // namespace

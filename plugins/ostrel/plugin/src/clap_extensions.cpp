@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "clap_gui.h"
 #include "clap_instance.h"
 
 namespace ostrel {
@@ -127,8 +128,9 @@ const clap_plugin_params_t params_extension{
     param_value,
     param_value_to_text,
     param_text_to_value,
-    [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t*) {
+    [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) {
         self(p).apply_events(in);
+        self(p).send_edits(out);
     },
 };
 
@@ -175,6 +177,9 @@ const void* ClapInstance::get_extension(const char* id) const {
         {CLAP_EXT_TAIL, &tail_extension},
         {CLAP_EXT_RENDER, &render_extension},
         {CLAP_EXT_REMOTE_CONTROLS, &remote_controls_extension},
+        {CLAP_EXT_GUI, &gui_extension},
+        {CLAP_EXT_TIMER_SUPPORT, &timer_extension},
+        {CLAP_EXT_POSIX_FD_SUPPORT, &fd_extension},
     };
     for (const Entry& e : table) {
         if (std::strcmp(id, e.id) == 0) return e.extension;

@@ -23,6 +23,12 @@ bool is_global(const Event& e) {
 }  // namespace
 
 ClapInstance::ClapInstance(const clap_host_t* host) : host_(host) {
+    // The editor object lives as long as the instance; its window comes and goes.
+    editor_ = std::make_unique<OstrelEditor>(plugin_.params(), plugin_.shared(), [this] {
+        if (!processing_.load() && host_params_ != nullptr && host_params_->request_flush) {
+            host_params_->request_flush(host_);
+        }
+    });
     clap_.desc = &plugin_descriptor();
     clap_.plugin_data = this;
     clap_.init = [](const clap_plugin_t* p) { return call<&ClapInstance::init>(p); };
@@ -51,6 +57,11 @@ bool ClapInstance::init() {
             static_cast<const clap_host_latency_t*>(host_->get_extension(host_, CLAP_EXT_LATENCY));
         host_params_ =
             static_cast<const clap_host_params_t*>(host_->get_extension(host_, CLAP_EXT_PARAMS));
+        host_gui_ = static_cast<const clap_host_gui_t*>(host_->get_extension(host_, CLAP_EXT_GUI));
+        host_timer_ = static_cast<const clap_host_timer_support_t*>(
+            host_->get_extension(host_, CLAP_EXT_TIMER_SUPPORT));
+        host_fd_ = static_cast<const clap_host_posix_fd_support_t*>(
+            host_->get_extension(host_, CLAP_EXT_POSIX_FD_SUPPORT));
     }
     return true;
 }
@@ -160,9 +171,36 @@ clap_process_status ClapInstance::process(const clap_process_t* process) {
     }
 
     const ProcessStatus status = plugin_.process({channels, channel_count, frames});
+    send_edits(process->out_events);
     const bool keep_alive = status == ProcessStatus::KeepAlive;
     last_status_keep_alive_.store(keep_alive);
     return keep_alive ? CLAP_PROCESS_CONTINUE : CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
+}
+
+void ClapInstance::send_edits(const clap_output_events_t* out) {
+    ParamEdit edit{};
+    while (editor_->edits().pop(edit)) {
+        if (out == nullptr || out->try_push == nullptr) continue;
+        if (edit.kind == ParamEdit::Kind::Value) {
+            clap_event_param_value_t e{};
+            e.header = {sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+            e.param_id = edit.param_id;
+            e.note_id = -1;
+            e.port_index = -1;
+            e.channel = -1;
+            e.key = -1;
+            e.value = edit.value;
+            out->try_push(out, &e.header);
+        } else {
+            clap_event_param_gesture_t e{};
+            const std::uint16_t type = edit.kind == ParamEdit::Kind::Begin
+                                           ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                           : CLAP_EVENT_PARAM_GESTURE_END;
+            e.header = {sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
+            e.param_id = edit.param_id;
+            out->try_push(out, &e.header);
+        }
+    }
 }
 
 std::uint32_t ClapInstance::tail() const {

@@ -5,15 +5,19 @@
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
+#include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
+#include "ostrel_editor.h"
 #include "plugin.h"
 #include "tarnwick/clap/extensions_1_2.h"
 
@@ -49,9 +53,22 @@ class ClapInstance {
     std::uint32_t latency() const { return latency_; }
     std::uint32_t tail() const;
     void apply_events(const clap_input_events_t* events);
+    /// Hands the editor's queued edits to the host.
+    void send_edits(const clap_output_events_t* out);
     bool save_state(const clap_ostream_t* stream) const;
     bool load_state(const clap_istream_t* stream);
     Plugin& plugin() { return plugin_; }
+
+    // The editor ("clap.gui", driven by the host's timer and the X fd).
+    bool gui_supported(const char* api, bool floating) const;
+    bool gui_create(const char* api, bool floating);
+    void gui_destroy();
+    bool gui_set_scale(double scale);
+    bool gui_get_size(std::uint32_t* width, std::uint32_t* height) const;
+    bool gui_set_size(std::uint32_t width, std::uint32_t height) const;
+    bool gui_set_parent(const clap_window_t* window);
+    void on_timer(clap_id id);
+    void on_fd(int fd);
 
   private:
     void report_latency(std::uint32_t latency);
@@ -60,6 +77,9 @@ class ClapInstance {
     const clap_host_t* host_;
     const clap_host_latency_t* host_latency_ = nullptr;
     const clap_host_params_t* host_params_ = nullptr;
+    const clap_host_gui_t* host_gui_ = nullptr;
+    const clap_host_timer_support_t* host_timer_ = nullptr;
+    const clap_host_posix_fd_support_t* host_fd_ = nullptr;
 
     Plugin plugin_;
     std::mutex lock_;  // around initialize, reset and process
@@ -70,6 +90,11 @@ class ClapInstance {
     std::atomic<bool> processing_{false};
     float sample_rate_ = 0.0f;
     std::atomic<bool> last_status_keep_alive_{false};
+
+    std::unique_ptr<OstrelEditor> editor_;
+    bool gui_created_ = false;
+    clap_id timer_id_ = CLAP_INVALID_ID;
+    int registered_fd_ = -1;
 };
 
 }  // namespace ostrel

@@ -87,6 +87,12 @@ bool ClapInstance::load_state(const clap_istream_t* stream) {
         }
     }
     if (result) report_latency(LATENCY_SAMPLES);
+    // An open editor follows the restored size, with the host's consent.
+    if (editor_->is_open() && host_gui_ != nullptr && host_gui_->request_resize != nullptr) {
+        const auto size = plugin_.params()->editor_state.size();
+        const auto px = tarnwick::ui::to_pixels(size, editor_->glue().scale_factor());
+        if (host_gui_->request_resize(host_, px.width, px.height)) editor_->resize_window(size);
+    }
     // The host shows the loaded values only after a rescan.
     if (host_params_ != nullptr && host_params_->rescan != nullptr) {
         host_params_->rescan(host_, CLAP_PARAM_RESCAN_VALUES);

@@ -1,0 +1,66 @@
+// The editor's CPU cost: one frame of draw_editor plus the toolkit's frame at
+// 980 x 640 (no GPU), and building the font atlas when a window opens.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "draw_editor.h"
+#include "lib/editor_glue.h"
+#include "lib/theme.h"
+
+namespace {
+
+ImGuiContext* make_context() {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    tarnwick::ui::install_theme(ctx, 1.0f);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(980, 640);
+    unsigned char* px;
+    int w, h;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    return ctx;
+}
+
+void editor_frame(benchmark::State& state) {
+    ImGuiContext* ctx = make_context();
+    tarnwick::ui::EditorWindowState window;
+    tarnwick::ui::EditorGlue glue(window);
+    ostrel::ui::ControlValues values;
+    ostrel::ui::EditorState editor;
+    // A busy record: every column and line has something to draw.
+    for (std::size_t k = 0; k < ostrel::DISPLAY_COLUMNS; ++k) {
+        const float s = std::sin(static_cast<float>(k) * 0.1f);
+        editor.snapshot.wave_min[k] = s - 0.3f;
+        editor.snapshot.wave_max[k] = s + 0.3f;
+        editor.snapshot.sub_wave[k] = 0.6f * s;
+        editor.snapshot.room_wave[k] = 0.3f;
+    }
+    editor.snapshot.low_end_change_db = -40.0f;
+    editor.snapshot.plain_low_end_change_db = -20.0f;
+    ImGuiIO& io = ImGui::GetIO();
+    for (auto _ : state) {
+        io.DeltaTime = 1.0f / 60.0f;
+        io.MousePos = ImVec2(500, 470);
+        ImGui::NewFrame();
+        glue.show_resizable_area([&] { ostrel::ui::draw_editor(values, editor); });
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+    }
+    tarnwick::ui::uninstall_theme(ctx);
+    ImGui::DestroyContext(ctx);
+}
+
+void font_atlas(benchmark::State& state) {
+    for (auto _ : state) {
+        ImGuiContext* ctx = make_context();
+        tarnwick::ui::uninstall_theme(ctx);
+        ImGui::DestroyContext(ctx);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(editor_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(font_atlas)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

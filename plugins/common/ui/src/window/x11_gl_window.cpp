@@ -1,0 +1,414 @@
+// The X11 window layer: a child window of the host's window with a GLX 3.2
+// core context. Xlib's default error handler would end the host's process, so
+// our own calls run under a handler that only records errors, and the window
+// stops touching X once its parent is gone.
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "gl_window.h"
+#include "imgui_impl_opengl3.h"
+
+namespace tarnwick::ui {
+namespace {
+
+// ---- X error trapping --------------------------------------------------------------
+int trapped_errors = 0;
+int record_error(Display*, XErrorEvent*) {
+    ++trapped_errors;
+    return 0;
+}
+
+/// Installs the recording handler for its lifetime and restores the host's.
+class ErrorTrap {
+  public:
+    explicit ErrorTrap(Display* display) : display_(display) {
+        trapped_errors = 0;
+        previous_ = XSetErrorHandler(record_error);
+    }
+    ~ErrorTrap() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    bool failed() {
+        XSync(display_, False);
+        return trapped_errors != 0;
+    }
+
+  private:
+    Display* display_;
+    int (*previous_)(Display*, XErrorEvent*);
+};
+
+/// Keeps the host's current GL context and restores it afterwards.
+class SavedContext {
+  public:
+    SavedContext()
+        : display_(glXGetCurrentDisplay()),
+          draw_(glXGetCurrentDrawable()),
+          read_(glXGetCurrentReadDrawable()),
+          context_(glXGetCurrentContext()) {}
+    ~SavedContext() {
+        if (display_ != nullptr && context_ != nullptr) {
+            glXMakeContextCurrent(display_, draw_, read_, context_);
+        }
+    }
+
+  private:
+    Display* display_;
+    GLXDrawable draw_;
+    GLXDrawable read_;
+    GLXContext context_;
+};
+
+using CreateContextAttribs = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
+
+int imgui_key(KeySym sym) {
+    switch (sym) {
+        case XK_Tab:
+            return ImGuiKey_Tab;
+        case XK_Left:
+            return ImGuiKey_LeftArrow;
+        case XK_Right:
+            return ImGuiKey_RightArrow;
+        case XK_Up:
+            return ImGuiKey_UpArrow;
+        case XK_Down:
+            return ImGuiKey_DownArrow;
+        case XK_Page_Up:
+            return ImGuiKey_PageUp;
+        case XK_Page_Down:
+            return ImGuiKey_PageDown;
+        case XK_Home:
+            return ImGuiKey_Home;
+        case XK_End:
+            return ImGuiKey_End;
+        case XK_Insert:
+            return ImGuiKey_Insert;
+        case XK_Delete:
+            return ImGuiKey_Delete;
+        case XK_BackSpace:
+            return ImGuiKey_Backspace;
+        case XK_space:
+            return ImGuiKey_Space;
+        case XK_Return:
+            return ImGuiKey_Enter;
+        case XK_KP_Enter:
+            return ImGuiKey_KeyPadEnter;
+        case XK_Escape:
+            return ImGuiKey_Escape;
+        case XK_a:
+        case XK_A:
+            return ImGuiKey_A;
+        case XK_c:
+        case XK_C:
+            return ImGuiKey_C;
+        case XK_v:
+        case XK_V:
+            return ImGuiKey_V;
+        case XK_x:
+        case XK_X:
+            return ImGuiKey_X;
+        case XK_y:
+        case XK_Y:
+            return ImGuiKey_Y;
+        case XK_z:
+        case XK_Z:
+            return ImGuiKey_Z;
+        default:
+            return -1;
+    }
+}
+
+class X11GlWindow final : public GlWindow {
+  public:
+    ~X11GlWindow() override { close(); }
+
+    bool create(Window parent, WindowSize logical, float scale, WindowCallbacks callbacks,
+                std::string& error) {
+        callbacks_ = std::move(callbacks);
+        scale_ = scale;
+        logical_ = logical;
+        display_ = XOpenDisplay(nullptr);
+        if (display_ == nullptr) return error = "cannot open the X display", false;
+        ErrorTrap trap(display_);
+
+        const int fb_attributes[] = {GLX_X_RENDERABLE,
+                                     True,
+                                     GLX_DRAWABLE_TYPE,
+                                     GLX_WINDOW_BIT,
+                                     GLX_RENDER_TYPE,
+                                     GLX_RGBA_BIT,
+                                     GLX_DOUBLEBUFFER,
+                                     True,
+                                     GLX_RED_SIZE,
+                                     8,
+                                     GLX_GREEN_SIZE,
+                                     8,
+                                     GLX_BLUE_SIZE,
+                                     8,
+                                     GLX_ALPHA_SIZE,
+                                     8,
+                                     GLX_DEPTH_SIZE,
+                                     24,
+                                     GLX_STENCIL_SIZE,
+                                     8,
+                                     None};
+        int count = 0;
+        GLXFBConfig* configs =
+            glXChooseFBConfig(display_, DefaultScreen(display_), fb_attributes, &count);
+        if (configs == nullptr || count == 0) return error = "no suitable GLX framebuffer", false;
+        const GLXFBConfig config = configs[0];
+        XFree(configs);
+        XVisualInfo* visual = glXGetVisualFromFBConfig(display_, config);
+        if (visual == nullptr) return error = "no X visual for the GLX framebuffer", false;
+
+        XSetWindowAttributes attributes{};
+        attributes.colormap = XCreateColormap(display_, parent, visual->visual, AllocNone);
+        colormap_ = attributes.colormap;
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
+                                PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                                StructureNotifyMask | LeaveWindowMask | FocusChangeMask;
+        const WindowSize px = to_pixels(logical_, scale_);
+        window_ = XCreateWindow(display_, parent, 0, 0, px.width, px.height, 0, visual->depth,
+                                InputOutput, visual->visual, CWColormap | CWEventMask, &attributes);
+        XFree(visual);
+        if (trap.failed() || window_ == 0) return error = "cannot create the editor window", false;
+
+        const auto create_context = reinterpret_cast<CreateContextAttribs>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
+        if (create_context == nullptr) return error = "no glXCreateContextAttribsARB", false;
+        const int context_attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
+                                          3,
+                                          GLX_CONTEXT_MINOR_VERSION_ARB,
+                                          2,
+                                          GLX_CONTEXT_PROFILE_MASK_ARB,
+                                          GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
+                                          None};
+        context_ = create_context(display_, config, nullptr, True, context_attributes);
+        if (trap.failed() || context_ == nullptr) {
+            return error = "cannot create an OpenGL 3.2 core context", false;
+        }
+        XMapWindow(display_, window_);
+        XSync(display_, False);
+
+        SavedContext saved;
+        glXMakeCurrent(display_, window_, context_);
+        gl_description_ = std::string("OpenGL ") +
+                          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+                          reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        using SwapInterval = void (*)(Display*, GLXDrawable, int);
+        if (auto swap = reinterpret_cast<SwapInterval>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")))) {
+            swap(display_, window_, 0);  // the host's timer paces the frames
+        }
+        imgui_ = ImGui::CreateContext();
+        ImGui::SetCurrentContext(imgui_);
+        if (callbacks_.on_created) callbacks_.on_created(imgui_);
+        if (!ImGui_ImplOpenGL3_Init("#version 150")) {
+            return error = "the OpenGL renderer failed to start", false;
+        }
+        last_tick_ = std::chrono::steady_clock::now();
+        return !trap.failed() || (error = "X error while opening the editor", false);
+    }
+
+    void tick() override {
+        if (dead_) return;
+        process_events();
+        if (dead_) return;
+        SavedContext saved;
+        ErrorTrap trap(display_);
+        glXMakeCurrent(display_, window_, context_);
+        ImGui::SetCurrentContext(imgui_);
+        ImGuiIO& io = ImGui::GetIO();
+        const auto now = std::chrono::steady_clock::now();
+        io.DeltaTime = std::max(std::chrono::duration<float>(now - last_tick_).count(), 1e-4f);
+        last_tick_ = now;
+        io.DisplaySize =
+            ImVec2(static_cast<float>(logical_.width), static_cast<float>(logical_.height));
+        io.DisplayFramebufferScale = ImVec2(scale_, scale_);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        if (callbacks_.on_frame) callbacks_.on_frame(imgui_);
+        ImGui::Render();
+        const WindowSize px = to_pixels(logical_, scale_);
+        glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        glXSwapBuffers(display_, window_);
+        apply_deferred_releases();
+        if (trap.failed()) dead_ = true;
+    }
+
+    void process_events() override {
+        if (dead_) return;
+        ErrorTrap trap(display_);
+        ImGui::SetCurrentContext(imgui_);
+        ImGuiIO& io = ImGui::GetIO();
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            handle(event, io);
+        }
+        if (trap.failed()) dead_ = true;  // the parent went away under us
+    }
+
+    void resize(WindowSize logical) override {
+        if (dead_) return;
+        ErrorTrap trap(display_);
+        logical_ = logical;
+        const WindowSize px = to_pixels(logical_, scale_);
+        XResizeWindow(display_, window_, px.width, px.height);
+        if (trap.failed()) dead_ = true;
+    }
+
+    int event_fd() const override { return display_ != nullptr ? ConnectionNumber(display_) : -1; }
+    const std::string& gl_description() const override { return gl_description_; }
+
+  private:
+    void handle(const XEvent& e, ImGuiIO& io) {
+        switch (e.type) {
+            case MotionNotify:
+                io.MousePos = ImVec2(static_cast<float>(e.xmotion.x) / scale_,
+                                     static_cast<float>(e.xmotion.y) / scale_);
+                modifiers(e.xmotion.state, io);
+                break;
+            case LeaveNotify:
+                if (!any_button_down(io)) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+                break;
+            case ButtonPress:
+            case ButtonRelease: {
+                io.MousePos = ImVec2(static_cast<float>(e.xbutton.x) / scale_,
+                                     static_cast<float>(e.xbutton.y) / scale_);
+                modifiers(e.xbutton.state, io);
+                const bool down = e.type == ButtonPress;
+                if (e.xbutton.button >= 4 && e.xbutton.button <= 7) {
+                    if (down) {
+                        if (e.xbutton.button == 4) io.MouseWheel += 1.0f;
+                        if (e.xbutton.button == 5) io.MouseWheel -= 1.0f;
+                    }
+                    break;
+                }
+                const int b = e.xbutton.button == 1 ? 0 : e.xbutton.button == 3 ? 1 : 2;
+                if (down) {
+                    io.MouseDown[b] = true;
+                    pressed_this_tick_[b] = true;
+                    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+                } else if (pressed_this_tick_[b]) {
+                    // A press and release within one tick: keep the button down
+                    // for this frame so the click is not lost.
+                    release_pending_[b] = true;
+                } else {
+                    io.MouseDown[b] = false;
+                }
+                break;
+            }
+            case KeyPress:
+            case KeyRelease: {
+                XKeyEvent key = e.xkey;
+                modifiers(key.state, io);
+                char text[32] = {};
+                KeySym sym = 0;
+                const int n = XLookupString(&key, text, sizeof text - 1, &sym, nullptr);
+                const int k = imgui_key(sym);
+                if (k >= 0) io.KeysDown[k] = e.type == KeyPress;
+                if (sym == XK_Shift_L || sym == XK_Shift_R) io.KeyShift = e.type == KeyPress;
+                if (sym == XK_Control_L || sym == XK_Control_R) io.KeyCtrl = e.type == KeyPress;
+                if (e.type == KeyPress && n > 0 && static_cast<unsigned char>(text[0]) >= 0x20 &&
+                    text[0] != 0x7f) {
+                    io.AddInputCharactersUTF8(text);
+                }
+                break;
+            }
+            case DestroyNotify:
+                dead_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    static bool any_button_down(const ImGuiIO& io) {
+        for (bool down : io.MouseDown) {
+            if (down) return true;
+        }
+        return false;
+    }
+
+    static void modifiers(unsigned state, ImGuiIO& io) {
+        io.KeyShift = (state & ShiftMask) != 0;
+        io.KeyCtrl = (state & ControlMask) != 0;
+        io.KeyAlt = (state & Mod1Mask) != 0;
+    }
+
+    void apply_deferred_releases() {
+        ImGuiIO& io = ImGui::GetIO();
+        for (int b = 0; b < 3; ++b) {
+            if (release_pending_[b]) io.MouseDown[b] = false;
+            release_pending_[b] = false;
+            pressed_this_tick_[b] = false;
+        }
+    }
+
+    void close() {
+        if (display_ == nullptr) return;
+        {
+            // The host may already have destroyed our parent (and so our window).
+            ErrorTrap trap(display_);
+            if (imgui_ != nullptr) {
+                ImGuiContext* previous = ImGui::GetCurrentContext();
+                SavedContext saved;
+                if (!dead_) glXMakeCurrent(display_, window_, context_);
+                ImGui::SetCurrentContext(imgui_);
+                if (!dead_) ImGui_ImplOpenGL3_Shutdown();
+                if (callbacks_.on_destroy) callbacks_.on_destroy(imgui_);
+                ImGui::DestroyContext(imgui_);
+                ImGui::SetCurrentContext(previous == imgui_ ? nullptr : previous);
+                imgui_ = nullptr;
+            }
+            if (context_ != nullptr) {
+                if (glXGetCurrentContext() == context_) glXMakeCurrent(display_, None, nullptr);
+                glXDestroyContext(display_, context_);
+                context_ = nullptr;
+            }
+            if (window_ != 0 && !dead_) XDestroyWindow(display_, window_);
+            if (colormap_ != 0) XFreeColormap(display_, colormap_);
+        }
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+
+    WindowCallbacks callbacks_;
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    Colormap colormap_ = 0;
+    GLXContext context_ = nullptr;
+    ImGuiContext* imgui_ = nullptr;
+    WindowSize logical_{};
+    float scale_ = 1.0f;
+    bool dead_ = false;
+    bool pressed_this_tick_[3] = {};
+    bool release_pending_[3] = {};
+    std::string gl_description_;
+    std::chrono::steady_clock::time_point last_tick_;
+};
+
+}  // namespace
+
+std::unique_ptr<GlWindow> GlWindow::open(std::uintptr_t parent, WindowSize logical, float scale,
+                                         WindowCallbacks callbacks, std::string& error) {
+    auto window = std::make_unique<X11GlWindow>();
+    if (!window->create(static_cast<Window>(parent), logical, scale, std::move(callbacks), error)) {
+        return nullptr;
+    }
+    return window;
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,134 @@
+#include "ostrel_editor.h"
+
+#include "draw_editor.h"
+#include "lib/theme.h"
+
+namespace ostrel {
+
+/// Turns the gesture rule's calls into host edits. The value is also stored
+/// into the parameter at once, so the editor's next frames see it even when
+/// the host's buffer is long and the event reaches it only later.
+class OstrelEditor::Sink final : public ui::ParamEditSink {
+  public:
+    explicit Sink(OstrelEditor& editor) : editor_(editor) {}
+    ~Sink() override {
+        if (queued_ && editor_.edits_queued_) editor_.edits_queued_();
+    }
+    void begin_gesture(std::size_t index) override {
+        push({ParamEdit::Kind::Begin, id_of(index), 0.0});
+    }
+    void set_value(std::size_t index, float plain) override {
+        PluginParams& p = *editor_.params_;
+        double normalized = 0.0;
+        if (index == ui::BYPASS_CONTROL) {
+            normalized = plain > 0.5f ? 1.0 : 0.0;
+            p.bypass.set_normalized(normalized);
+        } else {
+            FloatParam& f = *p.float_param(index);
+            normalized = f.spec().to_normalized(plain);
+            f.set_normalized(normalized);
+        }
+        push({ParamEdit::Kind::Value, id_of(index), normalized});
+    }
+    void end_gesture(std::size_t index) override {
+        push({ParamEdit::Kind::End, id_of(index), 0.0});
+    }
+
+  private:
+    std::uint32_t id_of(std::size_t index) const {
+        const PluginParams& p = *editor_.params_;
+        return index == ui::BYPASS_CONTROL ? p.bypass.clap_id() : p.float_param(index)->clap_id();
+    }
+    void push(const ParamEdit& e) {
+        editor_.edits_.push(e);
+        queued_ = true;
+    }
+    OstrelEditor& editor_;
+    bool queued_ = false;
+};
+
+OstrelEditor::OstrelEditor(std::shared_ptr<PluginParams> params,
+                           std::shared_ptr<SharedState> shared, std::function<void()> edits_queued)
+    : params_(std::move(params)),
+      shared_(std::move(shared)),
+      edits_queued_(std::move(edits_queued)),
+      glue_(params_->editor_state) {}
+
+OstrelEditor::~OstrelEditor() {
+    close_window();
+}
+
+bool OstrelEditor::show_window(std::uintptr_t parent, std::string& error) {
+    if (window_) return false;
+    const float scale = glue_.scale_factor();
+    tarnwick::ui::WindowCallbacks callbacks;
+    callbacks.on_created = [this, scale](ImGuiContext* ctx) {
+        std::lock_guard<std::mutex> guard(state_lock_);
+        state_.listen_mode = ListenMode::Normal;
+        tarnwick::ui::install_theme(ctx, scale);
+    };
+    callbacks.on_frame = [this](ImGuiContext*) {
+        std::lock_guard<std::mutex> guard(state_lock_);
+        frame_step();
+    };
+    callbacks.on_destroy = [](ImGuiContext* ctx) { tarnwick::ui::uninstall_theme(ctx); };
+    window_ = tarnwick::ui::GlWindow::open(parent, params_->editor_state.size(), scale,
+                                           std::move(callbacks), error);
+    if (!window_) return false;
+    params_->editor_state.showing.store(true);
+    return true;
+}
+
+void OstrelEditor::close_window() {
+    params_->editor_state.showing.store(false);
+    window_.reset();
+}
+
+void OstrelEditor::tick(const std::function<bool(tarnwick::ui::WindowSize)>& ask_host_resize) {
+    if (!window_) return;
+    glue_.apply_pending_resize(ask_host_resize,
+                               [this](tarnwick::ui::WindowSize s) { window_->resize(s); });
+    window_->tick();
+}
+
+void OstrelEditor::process_events() {
+    if (window_) window_->process_events();
+}
+
+int OstrelEditor::event_fd() const {
+    return window_ ? window_->event_fd() : -1;
+}
+
+void OstrelEditor::resize_window(tarnwick::ui::WindowSize logical) {
+    if (window_) window_->resize(logical);
+}
+
+void OstrelEditor::frame_step() {
+    // 1. The newest meter record wins; none keeps the previous one.
+    MeterSnapshot record;
+    while (shared_->meters.pop(record))
+        state_.snapshot = record;
+
+    // 2. This frame's values and an untouched copy.
+    const PluginParams& p = *params_;
+    ui::ControlValues values;
+    values.drive = p.drive.plain();
+    values.ceiling = p.ceiling.plain();
+    values.split = p.split.plain();
+    values.hold = p.hold.plain();
+    values.soft = p.soft.plain();
+    values.bypass = p.bypass.value();
+    const ui::ControlValues before = values;
+
+    // 3. The editor in its resizable area.
+    glue_.show_resizable_area([&] { ui::draw_editor(values, state_); });
+
+    // 4. Edits to the host, 5. the listen mode to the audio thread.
+    {
+        Sink sink(*this);
+        ui::apply_gesture_rule(before, values, state_.pointer_down, state_.gesture_open, sink);
+    }
+    shared_->listen.store(static_cast<std::uint8_t>(state_.listen_mode), std::memory_order_relaxed);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,98 @@
+// The editor's frame step inside the shell, headless: edits reach the
+// parameters at once and queue begin/value/end for the host.
+
+#include <gtest/gtest.h>
+
+#include "lib/kit_context.h"
+#include "lib/theme.h"
+#include "ostrel_editor.h"
+
+namespace ostrel {
+namespace {
+
+class Frames {
+  public:
+    explicit Frames(OstrelEditor& editor) : editor_(editor) {
+        ctx_ = ImGui::CreateContext();
+        tarnwick::ui::install_theme(ctx_, 1.0f);
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(980, 640);
+        unsigned char* px;
+        int w, h;
+        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+        run(ImVec2(-1000, -1000), false);
+    }
+    ~Frames() {
+        tarnwick::ui::uninstall_theme(ctx_);
+        ImGui::DestroyContext(ctx_);
+    }
+    void run(ImVec2 mouse, bool down) {
+        ImGui::SetCurrentContext(ctx_);
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = 1.0f / 60.0f;
+        io.MousePos = mouse;
+        io.MouseDown[0] = down;
+        ImGui::NewFrame();
+        editor_.frame_step();
+        ImGui::Render();
+    }
+    ImVec2 centre(const char* name) { return tarnwick::ui::kit().item_rects.at(name).GetCenter(); }
+
+  private:
+    OstrelEditor& editor_;
+    ImGuiContext* ctx_;
+};
+
+TEST(EditorBridge, DragArrivesInFullWithoutProcessing) {
+    auto params = std::make_shared<PluginParams>();
+    auto shared = std::make_shared<SharedState>();
+    int flush_requests = 0;
+    OstrelEditor editor(params, shared, [&] { ++flush_requests; });
+    Frames f(editor);
+    const ImVec2 c = f.centre("Drive");
+    f.run(c, false);
+    f.run(c, true);
+    for (int moved = 10; moved <= 90; moved += 10) {
+        f.run(ImVec2(c.x, c.y - static_cast<float>(moved)), true);
+        // No process call in between: the knob must see its own edits.
+        EXPECT_NEAR(params->drive.plain(), static_cast<float>(moved) * 24.0f / 180.0f, 1e-3f);
+    }
+    f.run(ImVec2(c.x, c.y - 90), false);
+    EXPECT_NEAR(params->drive.plain(), 12.0f, 1e-4f);
+    EXPECT_GT(flush_requests, 0);
+
+    std::vector<ParamEdit> edits;
+    ParamEdit e{};
+    while (editor.edits().pop(e))
+        edits.push_back(e);
+    ASSERT_EQ(edits.size(), 11u);  // begin, nine values, end
+    EXPECT_EQ(edits.front().kind, ParamEdit::Kind::Begin);
+    EXPECT_EQ(edits.back().kind, ParamEdit::Kind::End);
+    EXPECT_EQ(edits.front().param_id, params->drive.clap_id());
+    EXPECT_NEAR(edits[9].value, 0.5, 1e-5);
+}
+
+TEST(EditorBridge, FramesPublishTheListenModeAndShowTheNewestRecord) {
+    auto params = std::make_shared<PluginParams>();
+    auto shared = std::make_shared<SharedState>();
+    OstrelEditor editor(params, shared, [] {});
+    Frames f(editor);
+    MeterSnapshot a = ui::initial_snapshot(), b = ui::initial_snapshot();
+    a.in_peak_db = -10.0f;
+    b.in_peak_db = -5.0f;
+    shared->meters.force_push(a);
+    shared->meters.force_push(b);
+    f.run(ImVec2(-1000, -1000), false);
+    EXPECT_EQ(editor.state().snapshot.in_peak_db, -5.0f);
+    f.run(ImVec2(-1000, -1000), false);  // nothing new: the record stays
+    EXPECT_EQ(editor.state().snapshot.in_peak_db, -5.0f);
+
+    const ImVec2 plain = f.centre("PLAIN");
+    f.run(plain, false);
+    f.run(plain, true);
+    f.run(plain, false);
+    EXPECT_EQ(shared->listen.load(), static_cast<std::uint8_t>(ListenMode::Plain));
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,175 @@
+// ostrel-host gui: opens a plug-in's editor in a window of our own, drives it
+// with a 15 ms timer and its X file descriptor, and can save a screenshot.
+
+#include "gui_command.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+namespace tarnwick::host {
+namespace {
+
+bool save_screenshot(Display* display, Window window, std::uint32_t width, std::uint32_t height,
+                     const std::string& path) {
+    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+            unsigned char* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+            out[0] = static_cast<unsigned char>((p & image->red_mask) >> 16);
+            out[1] = static_cast<unsigned char>((p & image->green_mask) >> 8);
+            out[2] = static_cast<unsigned char>(p & image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 3,
+                          rgb.data(), static_cast<int>(width) * 3) != 0;
+}
+
+/// One block of program material (a loud sub under a busy top) per tick.
+class Player {
+  public:
+    explicit Player(HostedPlugin& p) : plugin_(p) {}
+    void block() {
+        constexpr std::uint32_t frames = 720;  // 15 ms at 48 kHz
+        std::vector<std::vector<float>> in(2, std::vector<float>(frames)), out = in;
+        for (std::uint32_t i = 0; i < frames; ++i, ++n_) {
+            const double t = static_cast<double>(n_) / 48000.0;
+            const double burst = std::exp(-20.0 * std::fmod(t, 0.25));
+            const double v = 0.8 * std::sin(2.0 * std::numbers::pi * 50.0 * t) +
+                             0.9 * burst * std::sin(2.0 * std::numbers::pi * 1800.0 * t);
+            in[0][i] = in[1][i] = static_cast<float>(v);
+        }
+        plugin_.process(in, out, frames);
+    }
+
+  private:
+    HostedPlugin& plugin_;
+    std::uint64_t n_ = 0;
+};
+
+}  // namespace
+
+int run_gui(HostedPlugin& p, const GuiOptions& options) {
+    const auto* gui = p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    const auto* timer = p.extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+    const auto* fd_support = p.extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+    if (gui == nullptr) {
+        std::cerr << "ostrel-host: the plug-in has no editor\n";
+        return 1;
+    }
+    if (!gui->is_api_supported(p.plugin(), CLAP_WINDOW_API_X11, false)) {
+        std::cerr << "ostrel-host: the plug-in's editor does not embed in X11 windows\n";
+        return 1;
+    }
+    // A just-started X server (xvfb-run) may need a moment to accept clients.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 20 && display == nullptr; ++attempt) {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (display == nullptr) {
+        std::cerr << "ostrel-host: cannot open the X display (is DISPLAY set?)\n";
+        return 1;
+    }
+    if (!gui->create(p.plugin(), CLAP_WINDOW_API_X11, false)) {
+        std::cerr << "ostrel-host: the plug-in refused to create its editor\n";
+        return 1;
+    }
+    if (options.scale != 1.0 && !gui->set_scale(p.plugin(), options.scale)) {
+        std::cerr << "ostrel-host: the plug-in refused the scale " << options.scale << "\n";
+    }
+    std::uint32_t width = 0, height = 0;
+    if (!gui->get_size(p.plugin(), &width, &height)) {
+        std::cerr << "ostrel-host: the plug-in did not report its editor size\n";
+        return 1;
+    }
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
+    XStoreName(display, parent, "ostrel-host");
+    Atom close_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, parent, &close_atom, 1);
+    XSelectInput(display, parent, StructureNotifyMask);
+    XMapWindow(display, parent);
+    XSync(display, False);
+
+    p.on_request_resize = [&](std::uint32_t w, std::uint32_t h) {
+        XResizeWindow(display, parent, w, h);
+        XSync(display, False);
+        width = w;
+        height = h;
+        return true;
+    };
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent;
+    if (!gui->set_parent(p.plugin(), &window)) {
+        std::cerr << "ostrel-host: the plug-in could not open its editor\n";
+        gui->destroy(p.plugin());
+        return 1;
+    }
+    gui->show(p.plugin());
+
+    Player player(p);
+    bool open = true;
+    int frames = 0;
+    auto next = std::chrono::steady_clock::now();
+    while (open) {
+        next += std::chrono::milliseconds(15);
+        std::this_thread::sleep_until(next);
+        // Input first, then the timer's frame, as a host's event loop would.
+        std::vector<pollfd> fds;
+        for (int fd : p.fds)
+            fds.push_back({fd, POLLIN, 0});
+        if (!fds.empty() && poll(fds.data(), fds.size(), 0) > 0) {
+            for (const pollfd& f : fds) {
+                if ((f.revents & POLLIN) != 0 && fd_support != nullptr) {
+                    fd_support->on_fd(p.plugin(), f.fd, CLAP_POSIX_FD_READ);
+                }
+            }
+        }
+        if (options.play) player.block();
+        for (const auto& t : std::vector(p.timers)) {
+            if (timer != nullptr) timer->on_timer(p.plugin(), t.id);
+        }
+        while (XPending(display) > 0) {
+            XEvent e;
+            XNextEvent(display, &e);
+            if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == close_atom) {
+                open = false;
+            }
+        }
+        ++frames;
+        if (options.frames > 0 && frames >= options.frames) open = false;
+    }
+    int result = 0;
+    if (!options.screenshot.empty()) {
+        XSync(display, False);
+        if (!save_screenshot(display, parent, width, height, options.screenshot)) {
+            std::cerr << "ostrel-host: could not write " << options.screenshot << "\n";
+            result = 1;
+        } else {
+            std::cout << "screenshot " << width << "x" << height << " written to "
+                      << options.screenshot << "\n";
+        }
+    }
+    gui->destroy(p.plugin());
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+    return result;
+}
+
+}  // namespace tarnwick::host

@@ -1,0 +1,327 @@
+// The real editor of the built plug-in, opened under Xvfb: a screenshot through
+// ostrel-host proves it drew, and the listen mode reaches the audio only while
+// the editor shows.
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <thread>
+
+#include "e2e_support.h"
+
+// Xlib last: its macros (None, Bool, ...) clash with names in the headers above.
+#include <X11/Xlib.h>
+
+namespace ostrel::e2e {
+namespace {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    std::array<int, 3> at(int x, int y) const {
+        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Image screenshot(const std::string& name, double scale) {
+    const std::string png = std::string(OSTREL_ARTEFACT_DIR) + "/" + name;
+    const std::string command = std::string(OSTREL_HOST_PATH) + " gui " + OSTREL_CLAP_PATH +
+                                " --frames 20 --play --scale " + std::to_string(scale) +
+                                " --screenshot " + png + " > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    Image image;
+    int channels = 0;
+    unsigned char* data = stbi_load(png.c_str(), &image.width, &image.height, &channels, 3);
+    if (data != nullptr) {
+        image.rgb.assign(data, data + static_cast<std::size_t>(image.width) * image.height * 3);
+        stbi_image_free(data);
+    }
+    return image;
+}
+
+bool near(std::array<int, 3> got, std::array<int, 3> want, int tolerance) {
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(got[i] - want[i]) > tolerance) return false;
+    }
+    return true;
+}
+
+TEST(EditorOnScreen, TheRealEditorDraws) {
+    for (double scale : {1.0, 1.5}) {
+        const Image img = screenshot(scale == 1.0 ? "editor-1.0.png" : "editor-1.5.png", scale);
+        ASSERT_EQ(img.width, static_cast<int>(std::lround(980 * scale)));
+        ASSERT_EQ(img.height, static_cast<int>(std::lround(640 * scale)));
+        const auto px = [&](double x, double y) {
+            return img.at(static_cast<int>(x * scale), static_cast<int>(y * scale));
+        };
+        EXPECT_TRUE(near(px(500, 0.5), {0x14, 0x15, 0x18}, 3)) << "background top";
+        EXPECT_TRUE(near(px(300, 639.5), {0x0E, 0x0F, 0x11}, 3)) << "background bottom";
+        EXPECT_TRUE(near(px(2, 15), {0xFF, 0x01, 0x60}, 4)) << "accent bar";
+        EXPECT_TRUE(near(px(0.3, 100), {0x2C, 0x2F, 0x35}, 14)) << "panel outline";
+        // The Ceiling knob (near its maximum) shows its accent arc.
+        int accent = 0;
+        for (double y = 430; y < 510; y += 1.0 / scale) {
+            for (double x = 250; x < 350; x += 1.0 / scale) {
+                accent += near(px(x, y), {0xFF, 0x01, 0x60}, 40);
+            }
+        }
+        EXPECT_GT(accent, 40) << "knob arc";
+    }
+}
+
+/// Drives the plug-in's editor in-process: our own parent window, its timer.
+class OpenEditor {
+  public:
+    explicit OpenEditor(tarnwick::host::HostedPlugin& p) : p_(p) {
+        // A freshly started Xvfb may take a moment to accept connections.
+        for (int attempt = 0; attempt < 50 && display_ == nullptr; ++attempt) {
+            display_ = XOpenDisplay(nullptr);
+            if (display_ == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (display_ == nullptr) {
+            ADD_FAILURE() << "cannot open the X display";
+            std::abort();
+        }
+        parent_ =
+            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 980, 640, 0, 0, 0);
+        XMapWindow(display_, parent_);
+        XSync(display_, False);
+        gui_ = p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        EXPECT_TRUE(gui_->create(p.plugin(), CLAP_WINDOW_API_X11, false));
+        clap_window_t w{};
+        w.api = CLAP_WINDOW_API_X11;
+        w.x11 = parent_;
+        EXPECT_TRUE(gui_->set_parent(p.plugin(), &w));
+        frames(3);
+    }
+    ~OpenEditor() {
+        close();
+        if (parent_ != 0) XDestroyWindow(display_, parent_);
+        XCloseDisplay(display_);
+    }
+    void frames(int n) {
+        const auto* timer = p_.extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+        for (int i = 0; i < n; ++i) {
+            for (const auto& t : std::vector(p_.timers))
+                timer->on_timer(p_.plugin(), t.id);
+        }
+    }
+    /// A click at logical (x, y) in the editor's own window.
+    void click(int x, int y) {
+        send(ButtonPress, x, y);
+        send(ButtonRelease, x, y);
+    }
+    /// Press at (x, y), move by dy in 10-point steps, release.
+    void drag(int x, int y, int dy) {
+        send(ButtonPress, x, y);
+        const int step = dy < 0 ? -10 : 10;
+        for (int moved = step; std::abs(moved) <= std::abs(dy); moved += step) {
+            send(MotionNotify, x, y + moved);
+        }
+        send(ButtonRelease, x, y + dy);
+    }
+    void send(int type, int x, int y) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display_, parent_, &root, &parent, &children, &count);
+        ASSERT_EQ(count, 1u);
+        const Window editor = children[0];
+        XFree(children);
+        XEvent e{};
+        if (type == MotionNotify) {
+            e.xmotion.type = type;
+            e.xmotion.display = display_;
+            e.xmotion.window = editor;
+            e.xmotion.x = x;
+            e.xmotion.y = y;
+            e.xmotion.state = Button1Mask;
+            e.xmotion.same_screen = True;
+        } else {
+            e.xbutton.type = type;
+            e.xbutton.display = display_;
+            e.xbutton.window = editor;
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            e.xbutton.button = Button1;
+            e.xbutton.same_screen = True;
+        }
+        XSendEvent(display_, editor, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                   &e);
+        XSync(display_, False);
+        frames(2);
+    }
+    void close() {
+        if (open_) gui_->destroy(p_.plugin());
+        open_ = false;
+    }
+    void destroy_parent() {
+        XDestroyWindow(display_, parent_);
+        XSync(display_, False);
+        parent_ = 0;
+    }
+
+  private:
+    tarnwick::host::HostedPlugin& p_;
+    Display* display_ = nullptr;
+    Window parent_ = 0;
+    const clap_plugin_gui_t* gui_ = nullptr;
+    bool open_ = true;
+};
+
+/// Peak of the output for a quiet 50 Hz tone: the normal output passes it,
+/// DELTA leaves almost nothing. The first frames still carry the oversampler's
+/// memory of the previous mode, so only the block's second half counts.
+float block_peak(tarnwick::host::HostedPlugin& p) {
+    Channels in(2, std::vector<float>(4800)), out = in;
+    for (std::size_t n = 0; n < 4800; ++n) {
+        in[0][n] = in[1][n] = static_cast<float>(
+            0.3 * std::sin(2.0 * std::numbers::pi * 50.0 * static_cast<double>(n) / 48000.0));
+    }
+    p.process(in, out, 4800);
+    float peak = 0.0f;
+    for (std::size_t n = 2400; n < 4800; ++n)
+        peak = std::max(peak, std::fabs(out[0][n]));
+    return peak;
+}
+
+TEST(EditorOnScreen, ListenModeOnlyWhileTheEditorShows) {
+    auto p = make_plugin();
+    ASSERT_TRUE(p->activate(48000.0, 1, 4800));
+    ASSERT_TRUE(p->start_processing());
+    block_peak(*p);
+    EXPECT_GT(block_peak(*p), 0.2f);
+    {
+        OpenEditor editor(*p);
+        editor.click(866, 18);  // DELTA
+        EXPECT_LT(block_peak(*p), 0.01f);
+        editor.close();
+        EXPECT_GT(block_peak(*p), 0.2f);  // back to normal at the next block
+    }
+    {
+        OpenEditor again(*p);  // reopening starts at OSTREL
+        EXPECT_GT(block_peak(*p), 0.2f);
+    }
+    EXPECT_TRUE(p->violations.empty());
+}
+
+TEST(EditorOnScreen, KnobDragReachesTheHostAsOneGesture) {
+    auto p = make_plugin();
+    const clap_id drive = *p->find_param("Drive");
+    {
+        OpenEditor editor(*p);
+        editor.drag(105, 470, -90);  // the Drive knob, up by 90 points
+        EXPECT_GT(p->flush_requests, 0);
+        p->flush();
+    }
+    const auto& events = p->output_events;
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(events.back().type, CLAP_EVENT_PARAM_GESTURE_END);
+    int begins = 0;
+    for (const auto& e : events) {
+        EXPECT_EQ(e.id, drive);
+        begins += e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN;
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_NEAR(events[events.size() - 2].value, 0.5, 1e-5);
+    double value = 0.0;
+    params_of(*p).get_value(p->plugin(), drive, &value);
+    EXPECT_NEAR(value, 0.5, 1e-5);
+}
+
+TEST(EditorOnScreen, StateLoadAsksTheHostToResizeAnOpenEditor) {
+    auto p = make_plugin();
+    std::uint32_t asked_w = 0, asked_h = 0;
+    p->on_request_resize = [&](std::uint32_t w, std::uint32_t h) {
+        asked_w = w;
+        asked_h = h;
+        return true;
+    };
+    OpenEditor editor(*p);
+    const std::string doc = R"({"params":{},"fields":{"editor":"{\"size\":[1000,700]}"}})";
+    std::vector<std::uint8_t> blob(8);
+    for (std::size_t i = 0; i < 8; ++i)
+        blob[i] = static_cast<std::uint8_t>(doc.size() >> (8 * i));
+    blob.insert(blob.end(), doc.begin(), doc.end());
+    ASSERT_TRUE(p->load_state(blob));
+    EXPECT_EQ(asked_w, 1000u);
+    EXPECT_EQ(asked_h, 700u);
+    const auto saved = p->save_state();
+    ASSERT_TRUE(saved);
+    EXPECT_NE(std::string(saved->begin(), saved->end()).find("[1000,700]"), std::string::npos);
+}
+
+TEST(EditorOnScreen, SurvivesTheHostDestroyingItsWindowFirst) {
+    auto p = make_plugin();
+    OpenEditor editor(*p);
+    editor.destroy_parent();
+    editor.frames(5);
+    editor.close();
+    // The instance still works, and the editor opens again.
+    OpenEditor again(*p);
+    again.frames(2);
+}
+
+TEST(EditorOnScreen, CornerResizeNeedsTheHostsConsent) {
+    for (bool consent : {false, true}) {
+        auto p = make_plugin();
+        std::uint32_t asked_w = 0, asked_h = 0;
+        p->on_request_resize = [&](std::uint32_t w, std::uint32_t h) {
+            asked_w = w;
+            asked_h = h;
+            return consent;
+        };
+        {
+            OpenEditor editor(*p);
+            editor.send(ButtonPress, 974, 634);
+            editor.send(MotionNotify, 1094, 694);
+            editor.send(ButtonRelease, 1094, 694);
+            editor.frames(2);
+        }
+        EXPECT_EQ(asked_w, 1100u);
+        EXPECT_EQ(asked_h, 700u);
+        const auto* gui = p->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        std::uint32_t w = 0, h = 0;
+        gui->get_size(p->plugin(), &w, &h);
+        EXPECT_EQ(w, consent ? 1100u : 980u);
+        EXPECT_EQ(h, consent ? 700u : 640u);
+    }
+}
+
+TEST(EditorOnScreen, GuiCallsFollowTheTable) {
+    auto p = make_plugin();
+    const auto* gui = p->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    const char* api = nullptr;
+    bool floating = true;
+    EXPECT_TRUE(gui->get_preferred_api(p->plugin(), &api, &floating));
+    EXPECT_STREQ(api, CLAP_WINDOW_API_X11);
+    EXPECT_FALSE(floating);
+    EXPECT_FALSE(gui->is_api_supported(p->plugin(), CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui->is_api_supported(p->plugin(), CLAP_WINDOW_API_WIN32, false));
+    EXPECT_FALSE(gui->create(p->plugin(), CLAP_WINDOW_API_X11, true));
+    ASSERT_TRUE(gui->create(p->plugin(), CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->can_resize(p->plugin()));
+    std::uint32_t w = 0, h = 0;
+    EXPECT_FALSE(gui->adjust_size(p->plugin(), &w, &h));
+    EXPECT_TRUE(gui->set_scale(p->plugin(), 2.0));
+    ASSERT_TRUE(gui->get_size(p->plugin(), &w, &h));
+    EXPECT_EQ(w, 1960u);
+    EXPECT_EQ(h, 1280u);
+    EXPECT_TRUE(gui->set_size(p->plugin(), 1960, 1280));
+    EXPECT_FALSE(gui->set_size(p->plugin(), 1000, 700));
+    EXPECT_FALSE(gui->show(p->plugin()));
+    EXPECT_FALSE(gui->hide(p->plugin()));
+    EXPECT_FALSE(gui->set_transient(p->plugin(), nullptr));
+    gui->destroy(p->plugin());
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
