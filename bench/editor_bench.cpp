@@ -7,23 +7,12 @@
 
 #include "draw_editor.h"
 #include "lib/editor_glue.h"
-#include "lib/theme.h"
+#include "lib/headless_context.h"
 
 namespace {
 
-ImGuiContext* make_context() {
-    ImGuiContext* ctx = ImGui::CreateContext();
-    tarnwick::ui::install_theme(ctx, 1.0f);
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(980, 640);
-    unsigned char* px;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    return ctx;
-}
-
 void editor_frame(benchmark::State& state) {
-    ImGuiContext* ctx = make_context();
+    tarnwick::ui::HeadlessContext context;
     tarnwick::ui::EditorWindowState window;
     tarnwick::ui::EditorGlue glue(window);
     ostrel::ui::ControlValues values;
@@ -38,7 +27,7 @@ void editor_frame(benchmark::State& state) {
     }
     editor.snapshot.low_end_change_db = -40.0f;
     editor.snapshot.plain_low_end_change_db = -20.0f;
-    ImGuiIO& io = ImGui::GetIO();
+    ImGuiIO& io = context.io();
     for (auto _ : state) {
         io.DeltaTime = 1.0f / 60.0f;
         io.MousePos = ImVec2(500, 470);
@@ -47,15 +36,12 @@ void editor_frame(benchmark::State& state) {
         ImGui::Render();
         benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
     }
-    tarnwick::ui::uninstall_theme(ctx);
-    ImGui::DestroyContext(ctx);
 }
 
 void font_atlas(benchmark::State& state) {
     for (auto _ : state) {
-        ImGuiContext* ctx = make_context();
-        tarnwick::ui::uninstall_theme(ctx);
-        ImGui::DestroyContext(ctx);
+        tarnwick::ui::HeadlessContext context;
+        benchmark::DoNotOptimize(context.io().Fonts->TexID);
     }
 }
 

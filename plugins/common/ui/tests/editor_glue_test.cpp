@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/headless_context.h"
 #include "lib/palette.h"
-#include "lib/theme.h"
 #include "lib/widgets.h"
 
 namespace tarnwick::ui {
@@ -24,13 +24,8 @@ TEST(EditorGlue, ScaleFactorOnlyWhileClosed) {
 
 /// Drags the resize corner of a 980 x 640 window to `to` in a headless context.
 WindowSize drag_corner(EditorWindowState& w, ImVec2 to) {
-    ImGuiContext* ctx = ImGui::CreateContext();
-    install_theme(ctx, 1.0f);
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(980, 640);
-    unsigned char* px;
-    int tw, th;
-    io.Fonts->GetTexDataAsRGBA32(&px, &tw, &th);
+    HeadlessContext context;
+    ImGuiIO& io = context.io();
     EditorGlue glue(w);
     const ImVec2 path[] = {{974, 634}, {974, 634}, to, to};
     const bool down[] = {false, true, true, false};
@@ -44,8 +39,6 @@ WindowSize drag_corner(EditorWindowState& w, ImVec2 to) {
     }
     WindowSize requested{};
     EXPECT_TRUE(w.peek_requested_size(requested));
-    uninstall_theme(ctx);
-    ImGui::DestroyContext(ctx);
     return requested;
 }
 
@@ -73,13 +66,8 @@ TEST(EditorGlue, ResizeCornerHasAFloorAndNeedsTheHostsConsent) {
 }
 
 TEST(Knob, PointerAndArcAtMinimumMiddleAndMaximum) {
-    ImGuiContext* ctx = ImGui::CreateContext();
-    install_theme(ctx, 1.0f);
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(400, 400);
-    unsigned char* px;
-    int tw, th;
-    io.Fonts->GetTexDataAsRGBA32(&px, &tw, &th);
+    HeadlessContext context(ImVec2(400, 400));
+    ImGuiIO& io = context.io();
     struct Case {
         float value, angle;
         bool arc;
@@ -98,8 +86,6 @@ TEST(Knob, PointerAndArcAtMinimumMiddleAndMaximum) {
         EXPECT_EQ(r.value_arc, c.arc) << c.value;
         EXPECT_EQ(value, c.value);
     }
-    uninstall_theme(ctx);
-    ImGui::DestroyContext(ctx);
 }
 
 }  // namespace

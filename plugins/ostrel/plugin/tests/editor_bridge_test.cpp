@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/headless_context.h"
 #include "lib/kit_context.h"
-#include "lib/theme.h"
 #include "ostrel_editor.h"
 
 namespace ostrel {
@@ -12,23 +12,9 @@ namespace {
 
 class Frames {
   public:
-    explicit Frames(OstrelEditor& editor) : editor_(editor) {
-        ctx_ = ImGui::CreateContext();
-        tarnwick::ui::install_theme(ctx_, 1.0f);
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(980, 640);
-        unsigned char* px;
-        int w, h;
-        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-        run(ImVec2(-1000, -1000), false);
-    }
-    ~Frames() {
-        tarnwick::ui::uninstall_theme(ctx_);
-        ImGui::DestroyContext(ctx_);
-    }
+    explicit Frames(OstrelEditor& editor) : editor_(editor) { run(ImVec2(-1000, -1000), false); }
     void run(ImVec2 mouse, bool down) {
-        ImGui::SetCurrentContext(ctx_);
-        ImGuiIO& io = ImGui::GetIO();
+        ImGuiIO& io = context_.io();
         io.DeltaTime = 1.0f / 60.0f;
         io.MousePos = mouse;
         io.MouseDown[0] = down;
@@ -39,8 +25,8 @@ class Frames {
     ImVec2 centre(const char* name) { return tarnwick::ui::kit().item_rects.at(name).GetCenter(); }
 
   private:
+    tarnwick::ui::HeadlessContext context_;
     OstrelEditor& editor_;
-    ImGuiContext* ctx_;
 };
 
 TEST(EditorBridge, DragArrivesInFullWithoutProcessing) {

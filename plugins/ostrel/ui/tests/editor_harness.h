@@ -10,8 +10,8 @@
 
 #include "draw_editor.h"
 #include "lib/editor_glue.h"
+#include "lib/headless_context.h"
 #include "lib/kit_context.h"
-#include "lib/theme.h"
 
 namespace ostrel::ui::test {
 
@@ -33,25 +33,13 @@ class RecordingSink : public ParamEditSink {
 class EditorHarness {
   public:
     EditorHarness() : glue_(window_) {
-        ctx_ = ImGui::CreateContext();
-        tarnwick::ui::install_theme(ctx_, 1.0f);
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(980.0f, 640.0f);
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
         frame();  // lay out once so item positions are known
         sink.edits.clear();
-    }
-    ~EditorHarness() {
-        tarnwick::ui::uninstall_theme(ctx_);
-        ImGui::DestroyContext(ctx_);
     }
 
     /// One frame with the current input; applies the gesture rule like the glue.
     void frame() {
-        ImGui::SetCurrentContext(ctx_);
-        ImGuiIO& io = ImGui::GetIO();
+        ImGuiIO& io = context_.io();
         io.DeltaTime = 1.0f / 60.0f;
         io.MousePos = mouse;
         io.MouseDown[0] = button;
@@ -87,6 +75,7 @@ class EditorHarness {
         frame();
     }
 
+    tarnwick::ui::HeadlessContext context_;
     ControlValues values;
     EditorState state;
     RecordingSink sink;
@@ -96,9 +85,6 @@ class EditorHarness {
     std::vector<int> keys;
     tarnwick::ui::EditorWindowState window_;
     tarnwick::ui::EditorGlue glue_;
-
-  private:
-    ImGuiContext* ctx_ = nullptr;
 };
 
 }  // namespace ostrel::ui::test
