@@ -1,6 +1,10 @@
 #include "clap_loader.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -117,15 +121,50 @@ struct ReadStream {
 }  // namespace
 
 // ---- library --------------------------------------------------------------------------
+namespace {
+
+void* load_module(const std::string& path, std::string& why) {
+#ifdef _WIN32
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (module == nullptr) why = "error " + std::to_string(GetLastError());
+    return reinterpret_cast<void*>(module);
+#else
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* text = dlerror();
+        why = text != nullptr ? text : "unknown error";
+    }
+    return handle;
+#endif
+}
+
+void* find_symbol(void* module, const char* name) {
+#ifdef _WIN32
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+#else
+    return dlsym(module, name);
+#endif
+}
+
+void unload_module(void* module) {
+#ifdef _WIN32
+    FreeLibrary(static_cast<HMODULE>(module));
+#else
+    dlclose(module);
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std::string& error) {
     std::unique_ptr<PluginLibrary> lib(new PluginLibrary());
-    lib->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    lib->handle_ = load_module(path, why);
     if (lib->handle_ == nullptr) {
-        const char* why = dlerror();
-        error = "cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
+        error = "cannot load " + path + ": " + why;
         return nullptr;
     }
-    lib->entry_ = static_cast<const clap_plugin_entry_t*>(dlsym(lib->handle_, "clap_entry"));
+    lib->entry_ = static_cast<const clap_plugin_entry_t*>(find_symbol(lib->handle_, "clap_entry"));
     if (lib->entry_ == nullptr) {
         error = path + " is not a CLAP plug-in (no clap_entry)";
         return nullptr;
@@ -151,7 +190,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std:
 
 PluginLibrary::~PluginLibrary() {
     if (entry_ != nullptr) entry_->deinit();
-    if (handle_ != nullptr) dlclose(handle_);
+    if (handle_ != nullptr) unload_module(handle_);
 }
 
 // ---- host extensions ------------------------------------------------------------------------

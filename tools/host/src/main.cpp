@@ -3,7 +3,6 @@
 //   ostrel-host render PLUGIN.clap IN OUT [options]
 //   ostrel-host bench PLUGIN.clap [options]
 
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_io.h"
 #include "clap_loader.h"
 #include "gui_command.h"
 
@@ -237,25 +237,24 @@ int render(const Options& o) {
     if (o.values.count("--block") && !parse_count(o.values.at("--block"), 1, 1 << 20, block)) {
         return fail("--block takes a whole number from 1 to 1048576");
     }
-    int out_format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    int bits = 32;
     if (o.values.count("--bits")) {
         const std::string& b = o.values.at("--bits");
-        if (b == "16")
-            out_format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        else if (b == "24")
-            out_format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-        else
+        if (b == "16") {
+            bits = 16;
+        } else if (b == "24") {
+            bits = 24;
+        } else {
             return fail("--bits takes 16 or 24");
+        }
     }
 
-    SF_INFO in_info{};
-    SNDFILE* in = sf_open(in_path.c_str(), SFM_READ, &in_info);
-    if (in == nullptr) return fail("cannot read " + in_path + ": " + sf_strerror(nullptr));
-    const auto file_channels = static_cast<std::uint32_t>(in_info.channels);
-    std::vector<float> interleaved(static_cast<std::size_t>(in_info.frames) * file_channels);
-    sf_readf_float(in, interleaved.data(), in_info.frames);
-    sf_close(in);
+    tarnwick::host::AudioFile input;
+    std::string io_error;
+    if (!tarnwick::host::read_audio(in_path, input, io_error)) return fail(io_error);
+    const std::uint32_t file_channels = input.channels;
     if (file_channels < 1 || file_channels > 2) return fail(in_path + " must be mono or stereo");
+    const std::vector<float>& interleaved = input.interleaved;
 
     std::uint32_t channels = file_channels;
     if (o.values.count("--config")) {
@@ -284,14 +283,14 @@ int render(const Options& o) {
             return fail("the plug-in refused the state in " + o.values.at("--state-in"));
     }
     if (!apply_sets(*p, o.sets, error)) return fail(error);
-    const auto rate = static_cast<double>(in_info.samplerate);
+    const auto rate = static_cast<double>(input.sample_rate);
     if (!p->activate(rate, 1, static_cast<std::uint32_t>(block))) {
-        return fail("the plug-in refused to activate at " + std::to_string(in_info.samplerate) +
+        return fail("the plug-in refused to activate at " + std::to_string(input.sample_rate) +
                     " Hz");
     }
     p->start_processing();
 
-    const auto frames = static_cast<std::uint64_t>(in_info.frames);
+    const std::uint64_t frames = interleaved.size() / file_channels;
     const std::uint64_t latency = o.no_latency_compensation ? 0 : p->latency();
     const std::uint64_t total = frames + latency;
     std::vector<float> out_interleaved(frames * channels);
@@ -329,15 +328,8 @@ int render(const Options& o) {
         if (!f) return fail("cannot write " + o.values.at("--state-out"));
     }
 
-    SF_INFO out_info{};
-    out_info.samplerate = in_info.samplerate;
-    out_info.channels = static_cast<int>(channels);
-    out_info.format = out_format;
-    SNDFILE* out = sf_open(out_path.c_str(), SFM_WRITE, &out_info);
-    if (out == nullptr) return fail("cannot write " + out_path + ": " + sf_strerror(nullptr));
-    sf_command(out, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    sf_writef_float(out, out_interleaved.data(), static_cast<sf_count_t>(frames));
-    sf_close(out);
+    tarnwick::host::AudioFile output{input.sample_rate, channels, std::move(out_interleaved)};
+    if (!tarnwick::host::write_audio(out_path, output, bits, io_error)) return fail(io_error);
     for (const auto& v : p->violations)
         std::cerr << "thread rule violated: " << v << "\n";
     return 0;

@@ -178,8 +178,11 @@ const void* ClapInstance::get_extension(const char* id) const {
         {CLAP_EXT_RENDER, &render_extension},
         {CLAP_EXT_REMOTE_CONTROLS, &remote_controls_extension},
         {CLAP_EXT_GUI, &gui_extension},
+#ifndef _WIN32
+        // Linux hosts drive the editor's frames and input through these.
         {CLAP_EXT_TIMER_SUPPORT, &timer_extension},
         {CLAP_EXT_POSIX_FD_SUPPORT, &fd_extension},
+#endif
     };
     for (const Entry& e : table) {
         if (std::strcmp(id, e.id) == 0) return e.extension;

@@ -108,7 +108,11 @@ bool ClapInstance::gui_set_parent(const clap_window_t* window) {
     const auto parent = static_cast<std::uintptr_t>(window->x11);
 #endif
     std::string error;
-    if (!editor_->show_window(parent, error)) return false;
+    const auto ask_host = [this](tarnwick::ui::WindowSize px) {
+        return host_gui_ != nullptr && host_gui_->request_resize != nullptr &&
+               host_gui_->request_resize(host_, px.width, px.height);
+    };
+    if (!editor_->show_window(parent, ask_host, error)) return false;
 #ifndef _WIN32
     host_timer_->register_timer(host_, FRAME_PERIOD_MS, &timer_id_);
     if (host_fd_ != nullptr && host_fd_->register_fd != nullptr) {
@@ -120,11 +124,7 @@ bool ClapInstance::gui_set_parent(const clap_window_t* window) {
 }
 
 void ClapInstance::on_timer(clap_id id) {
-    if (id != timer_id_) return;
-    editor_->tick([this](tarnwick::ui::WindowSize px) {
-        return host_gui_ != nullptr && host_gui_->request_resize != nullptr &&
-               host_gui_->request_resize(host_, px.width, px.height);
-    });
+    if (id == timer_id_) editor_->tick();
 }
 
 void ClapInstance::on_fd(int fd) {

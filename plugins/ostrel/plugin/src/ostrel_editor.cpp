@@ -58,10 +58,16 @@ OstrelEditor::~OstrelEditor() {
     close_window();
 }
 
-bool OstrelEditor::show_window(std::uintptr_t parent, std::string& error) {
+bool OstrelEditor::show_window(std::uintptr_t parent, ResizeRequest ask_host_resize,
+                               std::string& error) {
     if (window_) return false;
+    ask_host_resize_ = std::move(ask_host_resize);
     const float scale = glue_.scale_factor();
     tarnwick::ui::WindowCallbacks callbacks;
+    callbacks.before_frame = [this] {
+        glue_.apply_pending_resize(ask_host_resize_,
+                                   [this](tarnwick::ui::WindowSize s) { window_->resize(s); });
+    };
     callbacks.on_created = [this, scale](ImGuiContext* ctx) {
         std::lock_guard<std::mutex> guard(state_lock_);
         state_.listen_mode = ListenMode::Normal;
@@ -84,11 +90,8 @@ void OstrelEditor::close_window() {
     window_.reset();
 }
 
-void OstrelEditor::tick(const std::function<bool(tarnwick::ui::WindowSize)>& ask_host_resize) {
-    if (!window_) return;
-    glue_.apply_pending_resize(ask_host_resize,
-                               [this](tarnwick::ui::WindowSize s) { window_->resize(s); });
-    window_->tick();
+void OstrelEditor::tick() {
+    if (window_) window_->tick();
 }
 
 void OstrelEditor::process_events() {

@@ -29,11 +29,15 @@ class OstrelEditor {
     ParamEditQueue& edits() { return edits_; }
     bool is_open() const { return window_ != nullptr; }
 
-    /// Opens the window inside `parent`; false (with `error`) when it cannot.
-    bool show_window(std::uintptr_t parent, std::string& error);
+    using ResizeRequest = std::function<bool(tarnwick::ui::WindowSize pixels)>;
+
+    /// Opens the window inside `parent`; corner resizes go to the host through
+    /// `ask_host_resize`. False (with `error`) when it cannot open.
+    bool show_window(std::uintptr_t parent, ResizeRequest ask_host_resize, std::string& error);
     void close_window();
-    /// One frame: `ask_host_resize` forwards corner resizes (pixels).
-    void tick(const std::function<bool(tarnwick::ui::WindowSize)>& ask_host_resize);
+    /// One frame (hosts that drive frames from their timer).
+    void tick();
+    tarnwick::ui::GlWindow* window() { return window_.get(); }
     void process_events();
     int event_fd() const;
     void resize_window(tarnwick::ui::WindowSize logical);
@@ -52,6 +56,7 @@ class OstrelEditor {
     std::mutex state_lock_;
     ui::EditorState state_;
     tarnwick::ui::EditorGlue glue_;
+    ResizeRequest ask_host_resize_;
     std::unique_ptr<tarnwick::ui::GlWindow> window_;
 };
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/editor_glue.h"
 
@@ -18,6 +19,8 @@ namespace tarnwick::ui {
 struct WindowCallbacks {
     /// Once, before the first frame, with the fresh context current.
     std::function<void(ImGuiContext*)> on_created;
+    /// Every tick, before the toolkit's frame begins (pending resizes).
+    std::function<void()> before_frame;
     /// Every frame, between the toolkit's begin and end of frame.
     std::function<void(ImGuiContext*)> on_frame;
     /// Just before the context is destroyed.
@@ -42,6 +45,28 @@ class GlWindow {
     virtual int event_fd() const = 0;
     /// What the GL driver reported at start-up (version, profile, renderer).
     virtual const std::string& gl_description() const = 0;
+
+    /// Asks the next tick to read its frame back before presenting it.
+    void request_capture() { capture_requested_ = true; }
+    /// The captured frame: RGBA rows, top row first, in physical pixels.
+    bool captured(std::uint32_t& width, std::uint32_t& height,
+                  std::vector<std::uint8_t>& rgba) const {
+        if (capture_.empty()) return false;
+        width = capture_width_;
+        height = capture_height_;
+        rgba = capture_;
+        return true;
+    }
+
+  protected:
+    /// Reads the current back buffer if a capture was requested.
+    void capture_if_requested(std::uint32_t width, std::uint32_t height);
+
+  private:
+    bool capture_requested_ = false;
+    std::uint32_t capture_width_ = 0;
+    std::uint32_t capture_height_ = 0;
+    std::vector<std::uint8_t> capture_;
 };
 
 }  // namespace tarnwick::ui

@@ -222,6 +222,8 @@ class X11GlWindow final : public GlWindow {
         if (dead_) return;
         process_events();
         if (dead_) return;
+        if (callbacks_.before_frame) callbacks_.before_frame();
+        if (dead_) return;
         SavedContext saved;
         ErrorTrap trap(display_);
         glXMakeCurrent(display_, window_, context_);
@@ -242,6 +244,7 @@ class X11GlWindow final : public GlWindow {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        capture_if_requested(px.width, px.height);
         glXSwapBuffers(display_, window_);
         apply_deferred_releases();
         if (trap.failed()) dead_ = true;

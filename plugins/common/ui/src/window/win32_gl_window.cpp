@@ -1,0 +1,369 @@
+// The Win32 window layer: a child window of the host's window with a WGL
+// OpenGL 3.2 core context, driven by its own 15 ms timer on the thread that
+// owns the host's window.
+
+#include "gl_api_win32.h"
+
+#include <windowsx.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "gl_window.h"
+#include "imgui_impl_opengl3.h"
+
+namespace tarnwick::ui {
+namespace {
+
+constexpr UINT_PTR FRAME_TIMER = 1;
+constexpr UINT FRAME_PERIOD_MS = 15;
+
+#ifndef WGL_CONTEXT_MAJOR_VERSION_ARB
+#define WGL_CONTEXT_MAJOR_VERSION_ARB 0x2091
+#define WGL_CONTEXT_MINOR_VERSION_ARB 0x2092
+#define WGL_CONTEXT_PROFILE_MASK_ARB 0x9126
+#define WGL_CONTEXT_CORE_PROFILE_BIT_ARB 0x00000001
+#endif
+using CreateContextAttribs = HGLRC(WINAPI*)(HDC, HGLRC, const int*);
+
+HMODULE this_module() {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&this_module), &module);
+    return module;
+}
+
+/// A class name unique to this module, so two plug-ins never share one.
+std::wstring class_name() {
+    return L"TarnwickEditor" + std::to_wstring(reinterpret_cast<std::uintptr_t>(this_module()));
+}
+
+/// Keeps the host's current GL context and restores it afterwards.
+class SavedContext {
+  public:
+    SavedContext() : dc_(wglGetCurrentDC()), context_(wglGetCurrentContext()) {}
+    ~SavedContext() { wglMakeCurrent(dc_, context_); }
+
+  private:
+    HDC dc_;
+    HGLRC context_;
+};
+
+int imgui_key(WPARAM vk) {
+    switch (vk) {
+        case VK_TAB:
+            return ImGuiKey_Tab;
+        case VK_LEFT:
+            return ImGuiKey_LeftArrow;
+        case VK_RIGHT:
+            return ImGuiKey_RightArrow;
+        case VK_UP:
+            return ImGuiKey_UpArrow;
+        case VK_DOWN:
+            return ImGuiKey_DownArrow;
+        case VK_PRIOR:
+            return ImGuiKey_PageUp;
+        case VK_NEXT:
+            return ImGuiKey_PageDown;
+        case VK_HOME:
+            return ImGuiKey_Home;
+        case VK_END:
+            return ImGuiKey_End;
+        case VK_INSERT:
+            return ImGuiKey_Insert;
+        case VK_DELETE:
+            return ImGuiKey_Delete;
+        case VK_BACK:
+            return ImGuiKey_Backspace;
+        case VK_SPACE:
+            return ImGuiKey_Space;
+        case VK_RETURN:
+            return ImGuiKey_Enter;
+        case VK_ESCAPE:
+            return ImGuiKey_Escape;
+        case 'A':
+            return ImGuiKey_A;
+        case 'C':
+            return ImGuiKey_C;
+        case 'V':
+            return ImGuiKey_V;
+        case 'X':
+            return ImGuiKey_X;
+        case 'Y':
+            return ImGuiKey_Y;
+        case 'Z':
+            return ImGuiKey_Z;
+        default:
+            return -1;
+    }
+}
+
+class Win32GlWindow final : public GlWindow {
+  public:
+    ~Win32GlWindow() override { close(); }
+
+    bool create(HWND parent, WindowSize logical, float scale, WindowCallbacks callbacks,
+                std::string& error) {
+        callbacks_ = std::move(callbacks);
+        logical_ = logical;
+        scale_ = scale;
+        const std::wstring name = class_name();
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_OWNDC;
+        wc.lpfnWndProc = &Win32GlWindow::procedure;
+        wc.hInstance = this_module();
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = name.c_str();
+        RegisterClassExW(&wc);  // fails harmlessly when already registered
+
+        const WindowSize px = to_pixels(logical_, scale_);
+        hwnd_ = CreateWindowExW(0, name.c_str(), L"",
+                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                                static_cast<int>(px.width), static_cast<int>(px.height), parent,
+                                nullptr, this_module(), nullptr);
+        if (hwnd_ == nullptr) return error = "cannot create the editor window", false;
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        dc_ = GetDC(hwnd_);
+
+        PIXELFORMATDESCRIPTOR pfd{};
+        pfd.nSize = sizeof pfd;
+        pfd.nVersion = 1;
+        pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+        pfd.iPixelType = PFD_TYPE_RGBA;
+        pfd.cColorBits = 32;
+        pfd.cAlphaBits = 8;
+        pfd.cDepthBits = 24;
+        pfd.cStencilBits = 8;
+        pfd.iLayerType = PFD_MAIN_PLANE;
+        const int format = ChoosePixelFormat(dc_, &pfd);
+        if (format == 0 || !SetPixelFormat(dc_, format, &pfd)) {
+            return error = "no suitable pixel format", false;
+        }
+        SavedContext saved;
+        // A legacy context only to reach wglCreateContextAttribsARB.
+        HGLRC bootstrap = wglCreateContext(dc_);
+        if (bootstrap == nullptr) return error = "cannot create an OpenGL context", false;
+        wglMakeCurrent(dc_, bootstrap);
+        const auto create_context = reinterpret_cast<CreateContextAttribs>(
+            reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
+        if (create_context != nullptr) {
+            const int attributes[] = {WGL_CONTEXT_MAJOR_VERSION_ARB,
+                                      3,
+                                      WGL_CONTEXT_MINOR_VERSION_ARB,
+                                      2,
+                                      WGL_CONTEXT_PROFILE_MASK_ARB,
+                                      WGL_CONTEXT_CORE_PROFILE_BIT_ARB,
+                                      0};
+            context_ = create_context(dc_, nullptr, attributes);
+        }
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(bootstrap);
+        if (context_ == nullptr) return error = "cannot create an OpenGL 3.2 core context", false;
+        wglMakeCurrent(dc_, context_);
+        if (!tarnwick_load_gl())
+            return error = "the OpenGL driver lacks OpenGL 3.2 functions", false;
+        gl_description_ = std::string("OpenGL ") +
+                          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+                          reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        imgui_ = ImGui::CreateContext();
+        ImGui::SetCurrentContext(imgui_);
+        if (callbacks_.on_created) callbacks_.on_created(imgui_);
+        if (!ImGui_ImplOpenGL3_Init("#version 150")) {
+            return error = "the OpenGL renderer failed to start", false;
+        }
+        last_tick_ = std::chrono::steady_clock::now();
+        SetTimer(hwnd_, FRAME_TIMER, FRAME_PERIOD_MS, nullptr);
+        return true;
+    }
+
+    void tick() override {
+        if (hwnd_ == nullptr) return;
+        if (callbacks_.before_frame) callbacks_.before_frame();
+        SavedContext saved;
+        wglMakeCurrent(dc_, context_);
+        ImGui::SetCurrentContext(imgui_);
+        ImGuiIO& io = ImGui::GetIO();
+        const auto now = std::chrono::steady_clock::now();
+        io.DeltaTime = std::max(std::chrono::duration<float>(now - last_tick_).count(), 1e-4f);
+        last_tick_ = now;
+        io.DisplaySize =
+            ImVec2(static_cast<float>(logical_.width), static_cast<float>(logical_.height));
+        io.DisplayFramebufferScale = ImVec2(scale_, scale_);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        if (callbacks_.on_frame) callbacks_.on_frame(imgui_);
+        ImGui::Render();
+        const WindowSize px = to_pixels(logical_, scale_);
+        glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        capture_if_requested(px.width, px.height);
+        SwapBuffers(dc_);
+        for (int b = 0; b < 3; ++b) {
+            if (release_pending_[b]) io.MouseDown[b] = false;
+            release_pending_[b] = false;
+            pressed_this_tick_[b] = false;
+        }
+    }
+
+    void process_events() override {
+        MSG msg;
+        while (hwnd_ != nullptr && PeekMessageW(&msg, hwnd_, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    void resize(WindowSize logical) override {
+        if (hwnd_ == nullptr) return;
+        logical_ = logical;
+        const WindowSize px = to_pixels(logical_, scale_);
+        SetWindowPos(hwnd_, nullptr, 0, 0, static_cast<int>(px.width), static_cast<int>(px.height),
+                     SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+
+    int event_fd() const override { return -1; }
+    const std::string& gl_description() const override { return gl_description_; }
+
+  private:
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+        auto* self = reinterpret_cast<Win32GlWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self != nullptr && self->imgui_ != nullptr) {
+            if (const auto result = self->handle(message, w, l); result >= 0) return result;
+        }
+        return DefWindowProcW(hwnd, message, w, l);
+    }
+
+    /// Returns the message's result, or -1 to let Windows handle it.
+    LRESULT handle(UINT message, WPARAM w, LPARAM l) {
+        ImGui::SetCurrentContext(imgui_);
+        ImGuiIO& io = ImGui::GetIO();
+        const auto mouse_at = [&] {
+            io.MousePos = ImVec2(static_cast<float>(GET_X_LPARAM(l)) / scale_,
+                                 static_cast<float>(GET_Y_LPARAM(l)) / scale_);
+        };
+        const auto button = [&](int b, bool down) {
+            mouse_at();
+            if (down) {
+                io.MouseDown[b] = true;
+                pressed_this_tick_[b] = true;
+                SetCapture(hwnd_);
+                SetFocus(hwnd_);
+            } else {
+                if (pressed_this_tick_[b]) {
+                    release_pending_[b] = true;  // keep a same-tick click visible
+                } else {
+                    io.MouseDown[b] = false;
+                }
+                ReleaseCapture();
+            }
+            return 0;
+        };
+        switch (message) {
+            case WM_TIMER:
+                if (w == FRAME_TIMER) tick();
+                return 0;
+            case WM_MOUSEMOVE:
+                mouse_at();
+                return 0;
+            case WM_LBUTTONDOWN:
+                return button(0, true);
+            case WM_LBUTTONUP:
+                return button(0, false);
+            case WM_RBUTTONDOWN:
+                return button(1, true);
+            case WM_RBUTTONUP:
+                return button(1, false);
+            case WM_MBUTTONDOWN:
+                return button(2, true);
+            case WM_MBUTTONUP:
+                return button(2, false);
+            case WM_LBUTTONDBLCLK:
+                return button(0, true);
+            case WM_MOUSEWHEEL:
+                io.MouseWheel += static_cast<float>(GET_WHEEL_DELTA_WPARAM(w)) / WHEEL_DELTA;
+                return 0;
+            case WM_KEYDOWN:
+            case WM_KEYUP:
+            case WM_SYSKEYDOWN:
+            case WM_SYSKEYUP: {
+                const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+                if (const int k = imgui_key(w); k >= 0) io.KeysDown[k] = down;
+                io.KeyShift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+                io.KeyCtrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+                io.KeyAlt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+                return 0;
+            }
+            case WM_CHAR:
+                if (w > 0 && w < 0x10000) io.AddInputCharacterUTF16(static_cast<ImWchar16>(w));
+                return 0;
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                BeginPaint(hwnd_, &ps);
+                EndPaint(hwnd_, &ps);
+                return 0;
+            }
+            default:
+                return -1;
+        }
+    }
+
+    void close() {
+        if (hwnd_ == nullptr) return;
+        KillTimer(hwnd_, FRAME_TIMER);
+        if (imgui_ != nullptr) {
+            ImGuiContext* previous = ImGui::GetCurrentContext();
+            SavedContext saved;
+            wglMakeCurrent(dc_, context_);
+            ImGui::SetCurrentContext(imgui_);
+            ImGui_ImplOpenGL3_Shutdown();
+            if (callbacks_.on_destroy) callbacks_.on_destroy(imgui_);
+            ImGui::DestroyContext(imgui_);
+            ImGui::SetCurrentContext(previous == imgui_ ? nullptr : previous);
+            imgui_ = nullptr;
+        }
+        if (context_ != nullptr) {
+            if (wglGetCurrentContext() == context_) wglMakeCurrent(nullptr, nullptr);
+            wglDeleteContext(context_);
+            context_ = nullptr;
+        }
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        if (IsWindow(hwnd_)) {
+            ReleaseDC(hwnd_, dc_);
+            DestroyWindow(hwnd_);
+        }
+        hwnd_ = nullptr;
+    }
+
+    WindowCallbacks callbacks_;
+    HWND hwnd_ = nullptr;
+    HDC dc_ = nullptr;
+    HGLRC context_ = nullptr;
+    ImGuiContext* imgui_ = nullptr;
+    WindowSize logical_{};
+    float scale_ = 1.0f;
+    bool pressed_this_tick_[3] = {};
+    bool release_pending_[3] = {};
+    std::string gl_description_;
+    std::chrono::steady_clock::time_point last_tick_;
+};
+
+}  // namespace
+
+std::unique_ptr<GlWindow> GlWindow::open(std::uintptr_t parent, WindowSize logical, float scale,
+                                         WindowCallbacks callbacks, std::string& error) {
+    auto window = std::make_unique<Win32GlWindow>();
+    if (!window->create(reinterpret_cast<HWND>(parent), logical, scale, std::move(callbacks),
+                        error)) {
+        return nullptr;
+    }
+    return window;
+}
+
+}  // namespace tarnwick::ui

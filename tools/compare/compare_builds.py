@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Renders the same signals through the Linux and the Windows build (under Wine)
+and reports the largest sample difference. Fails above 1e-6."""
+import math
+import os
+import random
+import struct
+import subprocess
+import sys
+import tempfile
+
+LIMIT = 1e-6
+
+
+def write_wav(path, rate, channels):
+    frames = len(channels[0])
+    data = bytearray()
+    for n in range(frames):
+        for ch in channels:
+            data += struct.pack("<f", ch[n])
+    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack(
+        "<IHHIIHH", 16, 3, len(channels), rate, rate * 4 * len(channels), 4 * len(channels), 32)
+    with open(path, "wb") as f:
+        f.write(header + b"data" + struct.pack("<I", len(data)) + data)
+
+
+def read_wav(path):
+    d = open(path, "rb").read()
+    at, channels, samples = 12, 1, []
+    while at + 8 <= len(d):
+        cid, size = d[at:at + 4], struct.unpack("<I", d[at + 4:at + 8])[0]
+        if cid == b"fmt ":
+            channels = struct.unpack("<H", d[at + 10:at + 12])[0]
+        if cid == b"data":
+            samples = struct.unpack("<%df" % (size // 4), d[at + 8:at + 8 + size])
+        at += 8 + size + (size & 1)
+    return channels, samples
+
+
+def signals(rate):
+    n = rate  # one second
+    rng = random.Random(rate)
+    t = [i / rate for i in range(n)]
+    sub_top = [0.8 * math.sin(2 * math.pi * 45 * x) + 0.9 * math.sin(2 * math.pi * 2500 * x) for x in t]
+    noise = [rng.uniform(-1.2, 1.2) for _ in range(n)]
+    impulses = [1.5 if i % (rate // 10) == 0 else 0.0 for i in range(n)]
+    silence = [0.0] * n
+    return {"sub+top": sub_top, "noise": noise, "impulses": impulses, "silence": silence}
+
+
+def main():
+    linux_host, linux_clap, windows_host, windows_clap = sys.argv[1:5]
+    env = dict(os.environ, WINEDEBUG="-all")
+    worst = 0.0
+    with tempfile.TemporaryDirectory() as tmp:
+        for rate in (44100, 96000):
+            for name, sig in signals(rate).items():
+                for channels in (1, 2):
+                    chans = [sig] if channels == 1 else [sig, list(reversed(sig))]
+                    src = os.path.join(tmp, "in.wav")
+                    write_wav(src, rate, chans)
+                    outs = []
+                    for host, clap, prefix in ((linux_host, linux_clap, []),
+                                               (windows_host, windows_clap, ["wine"])):
+                        out = os.path.join(tmp, "out-%d.wav" % len(outs))
+                        subprocess.run(prefix + [host, "render", clap, src, out, "--set", "drive=12",
+                                                 "--set", "soft=30"], check=True, env=env,
+                                       stdout=subprocess.DEVNULL)
+                        outs.append(read_wav(out)[1])
+                    diff = max((abs(a - b) for a, b in zip(*outs)), default=0.0)
+                    if len(outs[0]) != len(outs[1]):
+                        diff = float("inf")
+                    worst = max(worst, diff)
+                    print("%6d Hz %-9s %s: largest difference %.3g" %
+                          (rate, name, "mono  " if channels == 1 else "stereo", diff))
+    print("Windows vs Linux: largest difference %.3g (limit %g)" % (worst, LIMIT))
+    return 0 if worst < LIMIT else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
