@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,10 +60,25 @@ class GlWindow {
     }
 
   protected:
+    /// With the window's GL context current: runs one toolkit frame at the
+    /// given size and draws it into the back buffer (the caller presents it).
+    void draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
+                    float scale);
+
+    /// Pointer buttons: a press and release within one tick keep the button
+    /// down for that frame (Dear ImGui 1.86 has no input queue).
+    void button_pressed(ImGuiIO& io, int button);
+    void button_released(ImGuiIO& io, int button);
+    /// After each drawn frame: lets deferred releases through.
+    void end_of_tick(ImGuiIO& io);
+
+  private:
     /// Reads the current back buffer if a capture was requested.
     void capture_if_requested(std::uint32_t width, std::uint32_t height);
 
-  private:
+    std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
+    bool pressed_this_tick_[3] = {};
+    bool release_pending_[3] = {};
     bool capture_requested_ = false;
     std::uint32_t capture_width_ = 0;
     std::uint32_t capture_height_ = 0;

@@ -6,7 +6,6 @@
 
 #include <windowsx.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -174,7 +173,6 @@ class Win32GlWindow final : public GlWindow {
         if (!ImGui_ImplOpenGL3_Init("#version 150")) {
             return error = "the OpenGL renderer failed to start", false;
         }
-        last_tick_ = std::chrono::steady_clock::now();
         SetTimer(hwnd_, FRAME_TIMER, FRAME_PERIOD_MS, nullptr);
         return true;
     }
@@ -184,30 +182,9 @@ class Win32GlWindow final : public GlWindow {
         if (callbacks_.before_frame) callbacks_.before_frame();
         SavedContext saved;
         wglMakeCurrent(dc_, context_);
-        ImGui::SetCurrentContext(imgui_);
-        ImGuiIO& io = ImGui::GetIO();
-        const auto now = std::chrono::steady_clock::now();
-        io.DeltaTime = std::max(std::chrono::duration<float>(now - last_tick_).count(), 1e-4f);
-        last_tick_ = now;
-        io.DisplaySize =
-            ImVec2(static_cast<float>(logical_.width), static_cast<float>(logical_.height));
-        io.DisplayFramebufferScale = ImVec2(scale_, scale_);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        if (callbacks_.on_frame) callbacks_.on_frame(imgui_);
-        ImGui::Render();
-        const WindowSize px = to_pixels(logical_, scale_);
-        glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        capture_if_requested(px.width, px.height);
+        draw_frame(imgui_, callbacks_, logical_, scale_);
         SwapBuffers(dc_);
-        for (int b = 0; b < 3; ++b) {
-            if (release_pending_[b]) io.MouseDown[b] = false;
-            release_pending_[b] = false;
-            pressed_this_tick_[b] = false;
-        }
+        end_of_tick(ImGui::GetIO());
     }
 
     void process_events() override {
@@ -249,16 +226,11 @@ class Win32GlWindow final : public GlWindow {
         const auto button = [&](int b, bool down) {
             mouse_at();
             if (down) {
-                io.MouseDown[b] = true;
-                pressed_this_tick_[b] = true;
+                button_pressed(io, b);
                 SetCapture(hwnd_);
                 SetFocus(hwnd_);
             } else {
-                if (pressed_this_tick_[b]) {
-                    release_pending_[b] = true;  // keep a same-tick click visible
-                } else {
-                    io.MouseDown[b] = false;
-                }
+                button_released(io, b);
                 ReleaseCapture();
             }
             return 0;
@@ -348,10 +320,7 @@ class Win32GlWindow final : public GlWindow {
     ImGuiContext* imgui_ = nullptr;
     WindowSize logical_{};
     float scale_ = 1.0f;
-    bool pressed_this_tick_[3] = {};
-    bool release_pending_[3] = {};
     std::string gl_description_;
-    std::chrono::steady_clock::time_point last_tick_;
 };
 
 }  // namespace

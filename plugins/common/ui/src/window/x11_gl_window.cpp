@@ -9,7 +9,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "gl_window.h"
@@ -214,7 +213,6 @@ class X11GlWindow final : public GlWindow {
         if (!ImGui_ImplOpenGL3_Init("#version 150")) {
             return error = "the OpenGL renderer failed to start", false;
         }
-        last_tick_ = std::chrono::steady_clock::now();
         return !trap.failed() || (error = "X error while opening the editor", false);
     }
 
@@ -227,26 +225,9 @@ class X11GlWindow final : public GlWindow {
         SavedContext saved;
         ErrorTrap trap(display_);
         glXMakeCurrent(display_, window_, context_);
-        ImGui::SetCurrentContext(imgui_);
-        ImGuiIO& io = ImGui::GetIO();
-        const auto now = std::chrono::steady_clock::now();
-        io.DeltaTime = std::max(std::chrono::duration<float>(now - last_tick_).count(), 1e-4f);
-        last_tick_ = now;
-        io.DisplaySize =
-            ImVec2(static_cast<float>(logical_.width), static_cast<float>(logical_.height));
-        io.DisplayFramebufferScale = ImVec2(scale_, scale_);
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-        if (callbacks_.on_frame) callbacks_.on_frame(imgui_);
-        ImGui::Render();
-        const WindowSize px = to_pixels(logical_, scale_);
-        glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        capture_if_requested(px.width, px.height);
+        draw_frame(imgui_, callbacks_, logical_, scale_);
         glXSwapBuffers(display_, window_);
-        apply_deferred_releases();
+        end_of_tick(ImGui::GetIO());
         if (trap.failed()) dead_ = true;
     }
 
@@ -301,15 +282,10 @@ class X11GlWindow final : public GlWindow {
                 }
                 const int b = e.xbutton.button == 1 ? 0 : e.xbutton.button == 3 ? 1 : 2;
                 if (down) {
-                    io.MouseDown[b] = true;
-                    pressed_this_tick_[b] = true;
+                    button_pressed(io, b);
                     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-                } else if (pressed_this_tick_[b]) {
-                    // A press and release within one tick: keep the button down
-                    // for this frame so the click is not lost.
-                    release_pending_[b] = true;
                 } else {
-                    io.MouseDown[b] = false;
+                    button_released(io, b);
                 }
                 break;
             }
@@ -351,15 +327,6 @@ class X11GlWindow final : public GlWindow {
         io.KeyAlt = (state & Mod1Mask) != 0;
     }
 
-    void apply_deferred_releases() {
-        ImGuiIO& io = ImGui::GetIO();
-        for (int b = 0; b < 3; ++b) {
-            if (release_pending_[b]) io.MouseDown[b] = false;
-            release_pending_[b] = false;
-            pressed_this_tick_[b] = false;
-        }
-    }
-
     void close() {
         if (display_ == nullptr) return;
         {
@@ -397,10 +364,7 @@ class X11GlWindow final : public GlWindow {
     WindowSize logical_{};
     float scale_ = 1.0f;
     bool dead_ = false;
-    bool pressed_this_tick_[3] = {};
-    bool release_pending_[3] = {};
     std::string gl_description_;
-    std::chrono::steady_clock::time_point last_tick_;
 };
 
 }  // namespace

@@ -1,0 +1,79 @@
+// What both window layers share: drawing one toolkit frame with OpenGL,
+// pointer-button bookkeeping, and reading a drawn frame back (for tests and
+// tools where the window system cannot show it, as under Wine).
+
+#ifdef _WIN32
+#include "gl_api_win32.h"
+#else
+#include "gl_api.h"
+#endif
+
+#include <algorithm>
+#include <cstring>
+
+#include "gl_window.h"
+#include "imgui_impl_opengl3.h"
+
+namespace tarnwick::ui {
+
+void GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
+                          float scale) {
+    ImGui::SetCurrentContext(ctx);
+    ImGuiIO& io = ImGui::GetIO();
+    const auto now = std::chrono::steady_clock::now();
+    io.DeltaTime = std::max(std::chrono::duration<float>(now - last_tick_).count(), 1e-4f);
+    last_tick_ = now;
+    io.DisplaySize = ImVec2(static_cast<float>(logical.width), static_cast<float>(logical.height));
+    io.DisplayFramebufferScale = ImVec2(scale, scale);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    if (callbacks.on_frame) callbacks.on_frame(ctx);
+    ImGui::Render();
+    const WindowSize px = to_pixels(logical, scale);
+    glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    capture_if_requested(px.width, px.height);
+}
+
+void GlWindow::button_pressed(ImGuiIO& io, int button) {
+    io.MouseDown[button] = true;
+    pressed_this_tick_[button] = true;
+}
+
+void GlWindow::button_released(ImGuiIO& io, int button) {
+    if (pressed_this_tick_[button]) {
+        release_pending_[button] = true;
+    } else {
+        io.MouseDown[button] = false;
+    }
+}
+
+void GlWindow::end_of_tick(ImGuiIO& io) {
+    for (int b = 0; b < 3; ++b) {
+        if (release_pending_[b]) io.MouseDown[b] = false;
+        release_pending_[b] = false;
+        pressed_this_tick_[b] = false;
+    }
+}
+
+void GlWindow::capture_if_requested(std::uint32_t width, std::uint32_t height) {
+    if (!capture_requested_) return;
+    capture_requested_ = false;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom-up.
+    capture_.resize(pixels.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::memcpy(&capture_[y * row], &pixels[(height - 1 - y) * row], row);
+    }
+    capture_width_ = width;
+    capture_height_ = height;
+}
+
+}  // namespace tarnwick::ui
