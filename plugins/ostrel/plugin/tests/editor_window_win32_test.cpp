@@ -72,6 +72,9 @@ Pixels draw(float scale) {
 }
 
 TEST(EditorWindowWin32, TheRealEditorDraws) {
+    // Under Wine windows need an X display; on Windows there is always a desktop.
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (wine && std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display for Wine";
     for (float scale : {1.0f, 1.5f}) {
         const Pixels img = draw(scale);
         ASSERT_EQ(img.width, static_cast<std::uint32_t>(980 * scale)) << scale;
