@@ -185,7 +185,10 @@ const void* ClapInstance::get_extension(const char* id) const {
 #endif
     };
     for (const Entry& e : table) {
-        if (std::strcmp(id, e.id) == 0) return e.extension;
+        if (std::strcmp(id, e.id) != 0) continue;
+        // No editor for a host that could not drive its frames.
+        if (e.extension == &gui_extension && !gui_supported(GUI_API, false)) return nullptr;
+        return e.extension;
     }
     return nullptr;
 }
