@@ -15,8 +15,6 @@ namespace tarnwick::ui {
 
 inline constexpr WindowSize MIN_EDITOR_SIZE{900, 600};
 inline constexpr float RESIZE_CORNER_SIZE = 12.0f;
-/// The editor asks for a redraw at least this often, in milliseconds.
-inline constexpr int REDRAW_FLOOR_MS = 40;
 
 /// Physical pixels for a logical size, each side rounded to the nearest pixel.
 WindowSize to_pixels(WindowSize logical, float scale);
