@@ -48,6 +48,15 @@ inline void set_param(tarnwick::host::HostedPlugin& p, const char* name, double 
 
 using Channels = std::vector<std::vector<float>>;
 
+/// A state blob: an 8-byte little-endian length `prefix`, then `document`.
+inline std::vector<std::uint8_t> blob_of(const std::string& document, std::uint64_t prefix) {
+    std::vector<std::uint8_t> blob(8);
+    for (std::size_t i = 0; i < 8; ++i)
+        blob[i] = static_cast<std::uint8_t>(prefix >> (8 * i));
+    blob.insert(blob.end(), document.begin(), document.end());
+    return blob;
+}
+
 /// Renders `input` in blocks of `block` frames and returns the output.
 inline Channels render(tarnwick::host::HostedPlugin& p, const Channels& input, std::size_t block) {
     const std::size_t frames = input[0].size();

@@ -246,11 +246,7 @@ TEST(EditorOnScreen, StateLoadAsksTheHostToResizeAnOpenEditor) {
     };
     OpenEditor editor(*p);
     const std::string doc = R"({"params":{},"fields":{"editor":"{\"size\":[1000,700]}"}})";
-    std::vector<std::uint8_t> blob(8);
-    for (std::size_t i = 0; i < 8; ++i)
-        blob[i] = static_cast<std::uint8_t>(doc.size() >> (8 * i));
-    blob.insert(blob.end(), doc.begin(), doc.end());
-    ASSERT_TRUE(p->load_state(blob));
+    ASSERT_TRUE(p->load_state(blob_of(doc, doc.size())));
     EXPECT_EQ(asked_w, 1000u);
     EXPECT_EQ(asked_h, 700u);
     const auto saved = p->save_state();

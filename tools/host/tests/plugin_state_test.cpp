@@ -7,14 +7,6 @@
 namespace ostrel::e2e {
 namespace {
 
-std::vector<std::uint8_t> blob_of(const std::string& document, std::uint64_t prefix) {
-    std::vector<std::uint8_t> blob(8);
-    for (std::size_t i = 0; i < 8; ++i)
-        blob[i] = static_cast<std::uint8_t>(prefix >> (8 * i));
-    blob.insert(blob.end(), document.begin(), document.end());
-    return blob;
-}
-
 double value_of(const tarnwick::host::HostedPlugin& p, const char* name) {
     double v = -1.0;
     params_of(p).get_value(p.plugin(), *p.find_param(name), &v);

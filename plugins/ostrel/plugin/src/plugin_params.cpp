@@ -108,10 +108,7 @@ BoolParam::BoolParam(const char* id, const char* name, bool default_value)
       unmodulated_normalized_(default_value ? 1.0f : 0.0f) {}
 
 void BoolParam::set_normalized(double normalized) {
-    const bool on = clamp01(normalized) > 0.5;
-    unmodulated_value_.store(on, std::memory_order_relaxed);
-    unmodulated_normalized_.store(on ? 1.0f : 0.0f, std::memory_order_relaxed);
-    apply_modulation();
+    set_value(clamp01(normalized) > 0.5);
 }
 
 void BoolParam::set_modulation(double offset) {
