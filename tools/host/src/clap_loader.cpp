@@ -43,7 +43,8 @@ struct EventList {
 
     std::vector<OutputEvent>* sent = nullptr;
 
-    EventList(const std::vector<ParamChange>& changes, std::vector<OutputEvent>* sent_events)
+    EventList(const std::vector<ParamChange>& changes, std::vector<OutputEvent>* sent_events,
+              const std::vector<const clap_event_header_t*>& raw = {})
         : sent(sent_events) {
         values.reserve(changes.size());
         mods.reserve(changes.size());
@@ -63,6 +64,7 @@ struct EventList {
                 order.push_back(&values.back().header);
             }
         }
+        order.insert(order.end(), raw.begin(), raw.end());
         input.ctx = this;
         input.size = [](const clap_input_events_t* l) {
             return static_cast<std::uint32_t>(static_cast<EventList*>(l->ctx)->order.size());
@@ -210,8 +212,11 @@ const void* HostedPlugin::host_extension(const char* id) const {
     };
     static const clap_host_latency_t latency_ext{
         [](const clap_host_t* h) {
-            from(h).require_main("latency.changed");
-            ++from(h).latency_changed;
+            HostedPlugin& self = from(h);
+            self.require_main("latency.changed");
+            // CLAP 1.2: only inside activate (while active, request_restart).
+            if (!self.in_activate_) self.violations.push_back("latency.changed outside activate");
+            ++self.latency_changed;
         },
     };
     static const clap_host_params_t params_ext{
@@ -298,6 +303,7 @@ const void* HostedPlugin::host_extension(const char* id) const {
         {CLAP_EXT_GUI, &gui_ext},
     };
     if (id == nullptr) return nullptr;
+    if (!timer_support_ && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return nullptr;
     for (const Entry& e : table) {
         if (std::strcmp(e.id, id) == 0) return e.ext;
     }
@@ -320,8 +326,8 @@ HostedPlugin::HostedPlugin() {
 }
 
 std::unique_ptr<HostedPlugin> HostedPlugin::create(const PluginLibrary& library,
-                                                   const std::string& plugin_id,
-                                                   std::string& error) {
+                                                   const std::string& plugin_id, std::string& error,
+                                                   bool timer_support) {
     const clap_plugin_factory_t* f = library.factory();
     std::string id = plugin_id;
     if (id.empty()) {
@@ -333,6 +339,7 @@ std::unique_ptr<HostedPlugin> HostedPlugin::create(const PluginLibrary& library,
         id = d->id;
     }
     std::unique_ptr<HostedPlugin> hosted(new HostedPlugin());
+    hosted->timer_support_ = timer_support;
     hosted->plugin_ = f->create_plugin(f, &hosted->host_, id.c_str());
     if (hosted->plugin_ == nullptr) {
         error = "the factory could not create plug-in " + id;
@@ -351,12 +358,20 @@ HostedPlugin::~HostedPlugin() {
     if (plugin_ == nullptr) return;
     if (processing_) stop_processing();
     if (active_) deactivate();
+    destroy();
+}
+
+void HostedPlugin::destroy() {
+    if (plugin_ == nullptr) return;
     plugin_->destroy(plugin_);
+    plugin_ = nullptr;
 }
 
 bool HostedPlugin::activate(double sample_rate, std::uint32_t min_frames,
                             std::uint32_t max_frames) {
+    in_activate_ = true;
     active_ = plugin_->activate(plugin_, sample_rate, min_frames, max_frames);
+    in_activate_ = false;
     return active_;
 }
 
@@ -395,8 +410,9 @@ clap_process_status HostedPlugin::process(std::vector<std::vector<float>>& input
                            0};
     clap_audio_buffer_t out{out_ptrs.data(), nullptr, static_cast<std::uint32_t>(out_ptrs.size()),
                             0, 0};
-    EventList events(pending_, &output_events);
+    EventList events(pending_, &output_events, pending_raw_);
     pending_.clear();
+    pending_raw_.clear();
     clap_process_t p{};
     p.steady_time = -1;
     p.frames_count = frames;

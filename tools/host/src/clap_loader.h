@@ -62,8 +62,11 @@ struct ParamChange {
 class HostedPlugin {
   public:
     /// Creates the plug-in with `plugin_id` (the factory's first when empty).
+    /// Without `timer_support` the host offers no clap.timer-support, as some
+    /// hosts' scanners do.
     static std::unique_ptr<HostedPlugin> create(const PluginLibrary& library,
-                                                const std::string& plugin_id, std::string& error);
+                                                const std::string& plugin_id, std::string& error,
+                                                bool timer_support = true);
     ~HostedPlugin();
     HostedPlugin(const HostedPlugin&) = delete;
     HostedPlugin& operator=(const HostedPlugin&) = delete;
@@ -75,6 +78,9 @@ class HostedPlugin {
     }
 
     bool activate(double sample_rate, std::uint32_t min_frames, std::uint32_t max_frames);
+    /// Destroys the plug-in now (as a host may, without closing its editor
+    /// first); what it left registered stays visible in `timers` and `fds`.
+    void destroy();
     void deactivate();
     bool start_processing();
     void stop_processing();
@@ -88,6 +94,9 @@ class HostedPlugin {
 
     /// Queues a parameter value (normalized as the plug-in reports it).
     void queue(const ParamChange& change) { pending_.push_back(change); }
+    /// Queues an event as given, after the queued changes (the caller keeps
+    /// it alive until the next process or flush).
+    void queue_raw(const clap_event_header_t* event) { pending_raw_.push_back(event); }
     /// Hands queued changes to the plug-in through params.flush.
     void flush();
 
@@ -130,7 +139,10 @@ class HostedPlugin {
     clap_host_t host_{};
     const clap_plugin_t* plugin_ = nullptr;
     std::vector<ParamChange> pending_;
+    std::vector<const clap_event_header_t*> pending_raw_;
     bool active_ = false;
+    bool in_activate_ = false;
+    bool timer_support_ = true;
     bool processing_ = false;
 };
 

@@ -22,9 +22,9 @@ inline const tarnwick::host::PluginLibrary& library() {
     return *lib;
 }
 
-inline std::unique_ptr<tarnwick::host::HostedPlugin> make_plugin() {
+inline std::unique_ptr<tarnwick::host::HostedPlugin> make_plugin(bool timer_support = true) {
     std::string error;
-    auto p = tarnwick::host::HostedPlugin::create(library(), "", error);
+    auto p = tarnwick::host::HostedPlugin::create(library(), "", error, timer_support);
     EXPECT_TRUE(p) << error;
     return p;
 }
@@ -47,6 +47,14 @@ inline void set_param(tarnwick::host::HostedPlugin& p, const char* name, double 
 }
 
 using Channels = std::vector<std::vector<float>>;
+
+/// A stereo instance activated at `rate` and processing.
+inline std::unique_ptr<tarnwick::host::HostedPlugin> running_at(double rate) {
+    auto p = make_plugin();
+    EXPECT_TRUE(p->activate(rate, 1, 4096));
+    EXPECT_TRUE(p->start_processing());
+    return p;
+}
 
 /// A state blob: an 8-byte little-endian length `prefix`, then `document`.
 inline std::vector<std::uint8_t> blob_of(const std::string& document, std::uint64_t prefix) {

@@ -79,7 +79,8 @@ TEST(EditorOnScreen, TheRealEditorDraws) {
 /// Drives the plug-in's editor in-process: our own parent window, its timer.
 class OpenEditor {
   public:
-    explicit OpenEditor(tarnwick::host::HostedPlugin& p) : p_(p) {
+    /// Opens the editor and runs `first_frames` frames.
+    explicit OpenEditor(tarnwick::host::HostedPlugin& p, int first_frames = 3) : p_(p) {
         // A freshly started Xvfb may take a moment to accept connections.
         for (int attempt = 0; attempt < 50 && display_ == nullptr; ++attempt) {
             display_ = XOpenDisplay(nullptr);
@@ -99,7 +100,7 @@ class OpenEditor {
         w.api = CLAP_WINDOW_API_X11;
         w.x11 = parent_;
         EXPECT_TRUE(gui_->set_parent(p.plugin(), &w));
-        frames(3);
+        frames(first_frames);
     }
     ~OpenEditor() {
         close();
@@ -161,6 +162,8 @@ class OpenEditor {
         if (open_) gui_->destroy(p_.plugin());
         open_ = false;
     }
+    /// The host leaves the editor to the plug-in's destroy.
+    void forget() { open_ = false; }
     void destroy_parent() {
         XDestroyWindow(display_, parent_);
         XSync(display_, False);
@@ -207,8 +210,39 @@ TEST(EditorOnScreen, ListenModeOnlyWhileTheEditorShows) {
     {
         OpenEditor again(*p);  // reopening starts at OSTREL
         EXPECT_GT(block_peak(*p), 0.2f);
+        again.click(866, 18);  // DELTA again
+        EXPECT_LT(block_peak(*p), 0.01f);
+    }
+    {
+        // Blocks between the window showing and its first frame play normal.
+        OpenEditor before_first_frame(*p, 0);
+        EXPECT_GT(block_peak(*p), 0.2f);
     }
     EXPECT_TRUE(p->violations.empty());
+}
+
+TEST(EditorOnScreen, DestroyingThePluginWithItsEditorOpenUnregistersEverything) {
+    auto p = make_plugin();
+    OpenEditor editor(*p);
+    EXPECT_EQ(p->timers.size(), 1u);
+    EXPECT_EQ(p->fds.size(), 1u);
+    editor.forget();  // the host never calls gui.destroy
+    p->destroy();
+    EXPECT_TRUE(p->timers.empty());
+    EXPECT_TRUE(p->fds.empty());
+    EXPECT_TRUE(p->violations.empty());
+}
+
+TEST(EditorOnScreen, AHostWithoutTimersSeesTheEditorButCannotCreateIt) {
+    // Scanners probe with a stand-in host that offers nothing and remember
+    // the answer, so the editor is always offered.
+    auto p = make_plugin(false);
+    const auto* gui = p->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    EXPECT_TRUE(gui->is_api_supported(p->plugin(), CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->create(p->plugin(), CLAP_WINDOW_API_X11, false));
+    ASSERT_EQ(p->log.size(), 1u);
+    EXPECT_NE(p->log[0].find("clap.timer-support"), std::string::npos) << p->log[0];
 }
 
 TEST(EditorOnScreen, KnobDragReachesTheHostAsOneGesture) {

@@ -41,7 +41,7 @@ TEST(PluginState, LoadWhileNeverActivatedAppliesValues) {
 
     auto p = make_plugin();
     ASSERT_TRUE(p->load_state(*blob, 1));  // one byte per read
-    EXPECT_EQ(value_of(*p, "Drive"), static_cast<double>(static_cast<float>(12.5 / 24.0)));
+    EXPECT_EQ(value_of(*p, "Drive"), 12.5 / 24.0);
     EXPECT_EQ(value_of(*p, "Bypass"), 1.0);
     EXPECT_EQ(p->rescans, 1);
     EXPECT_EQ(p->save_state(), blob);

@@ -146,7 +146,7 @@ TEST(PluginSurface, ParameterListAndTexts) {
         EXPECT_EQ(text_of(*p, info.id, info.default_value), defaults[i]);
         double value = -1.0;
         ASSERT_TRUE(params.get_value(p->plugin(), info.id, &value));
-        EXPECT_EQ(value, static_cast<double>(static_cast<float>(info.default_value)));
+        EXPECT_EQ(value, info.default_value) << names[i];  // bit for bit
         const double points[] = {0.0, 0.5, 1.0};
         for (std::size_t k = 0; k < 3; ++k)
             EXPECT_EQ(text_of(*p, info.id, points[k]), at[k][i]);

@@ -91,9 +91,15 @@ bool param_value(const clap_plugin_t* p, clap_id id, double* value) {
     const auto index = params.index_of(id);
     if (!index || value == nullptr) return false;
     // The unmodulated value: hosts keep modulation as an offset of their own.
-    *value = *index == BYPASS_INDEX
-                 ? static_cast<double>(params.bypass.unmodulated_normalized())
-                 : static_cast<double>(params.float_param(*index)->unmodulated_normalized());
+    // A float answers the mapping of its plain value, the one fact the saved
+    // state keeps, so a save and load round trip answers the same bits (and
+    // a new instance answers exactly the default its info reports).
+    if (*index == BYPASS_INDEX) {
+        *value = static_cast<double>(params.bypass.unmodulated_normalized());
+    } else {
+        const FloatParam& f = *params.float_param(*index);
+        *value = f.spec().to_normalized(f.unmodulated_plain());
+    }
     return true;
 }
 
@@ -185,10 +191,7 @@ const void* ClapInstance::get_extension(const char* id) const {
 #endif
     };
     for (const Entry& e : table) {
-        if (std::strcmp(id, e.id) != 0) continue;
-        // No editor for a host that could not drive its frames.
-        if (e.extension == &gui_extension && !gui_supported(GUI_API, false)) return nullptr;
-        return e.extension;
+        if (std::strcmp(id, e.id) == 0) return e.extension;
     }
     return nullptr;
 }

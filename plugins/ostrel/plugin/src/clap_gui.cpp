@@ -56,16 +56,19 @@ const clap_plugin_posix_fd_support_t fd_extension{
 };
 
 bool ClapInstance::gui_supported(const char* api, bool floating) const {
-    if (api == nullptr || floating || std::strcmp(api, GUI_API) != 0) return false;
-#ifndef _WIN32
-    // Without the host's timer nothing would drive the frames.
-    if (host_timer_ == nullptr || host_timer_->register_timer == nullptr) return false;
-#endif
-    return true;
+    return api != nullptr && !floating && std::strcmp(api, GUI_API) == 0;
 }
 
 bool ClapInstance::gui_create(const char* api, bool floating) {
     if (!gui_supported(api, floating) || gui_created_ || editor_->is_open()) return false;
+#ifndef _WIN32
+    // Without the host's timer nothing would drive the frames.
+    if (host_timer_ == nullptr || host_timer_->register_timer == nullptr ||
+        host_timer_->unregister_timer == nullptr) {
+        log(CLAP_LOG_ERROR, "Ostrel: the editor needs a host that offers clap.timer-support");
+        return false;
+    }
+#endif
     gui_created_ = true;
     return true;
 }

@@ -32,7 +32,11 @@ ClapInstance::ClapInstance(const clap_host_t* host) : host_(host) {
     clap_.desc = &plugin_descriptor();
     clap_.plugin_data = this;
     clap_.init = [](const clap_plugin_t* p) { return call<&ClapInstance::init>(p); };
-    clap_.destroy = [](const clap_plugin_t* p) { delete &ClapInstance::from(p); };
+    clap_.destroy = [](const clap_plugin_t* p) {
+        ClapInstance& self = ClapInstance::from(p);
+        self.gui_destroy();  // a host may destroy the instance with its editor open
+        delete &self;
+    };
     clap_.activate = [](const clap_plugin_t* p, double rate, std::uint32_t min, std::uint32_t max) {
         return call<&ClapInstance::activate>(p, rate, min, max);
     };
@@ -57,6 +61,7 @@ bool ClapInstance::init() {
             static_cast<const clap_host_latency_t*>(host_->get_extension(host_, CLAP_EXT_LATENCY));
         host_params_ =
             static_cast<const clap_host_params_t*>(host_->get_extension(host_, CLAP_EXT_PARAMS));
+        host_log_ = static_cast<const clap_host_log_t*>(host_->get_extension(host_, CLAP_EXT_LOG));
         host_gui_ = static_cast<const clap_host_gui_t*>(host_->get_extension(host_, CLAP_EXT_GUI));
         host_timer_ = static_cast<const clap_host_timer_support_t*>(
             host_->get_extension(host_, CLAP_EXT_TIMER_SUPPORT));
@@ -68,17 +73,23 @@ bool ClapInstance::init() {
 
 bool ClapInstance::activate(double sample_rate, std::uint32_t, std::uint32_t) {
     const auto rate = static_cast<float>(sample_rate);
-    bool ok = false;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        ok = plugin_.initialize(channel_count(), rate);
-    }
-    if (!ok) return false;
+    std::unique_ptr<Engine> engine = plugin_.build_engine(channel_count(), rate);
+    if (!engine) return false;
+    swap_engine(engine);
     active_ = true;
     activated_once_ = true;
     sample_rate_ = rate;
     report_latency(LATENCY_SAMPLES);
     return true;
+}
+
+void ClapInstance::log(clap_log_severity severity, const char* message) const {
+    if (host_log_ != nullptr && host_log_->log != nullptr) host_log_->log(host_, severity, message);
+}
+
+void ClapInstance::swap_engine(std::unique_ptr<Engine>& engine) {
+    std::lock_guard<std::mutex> guard(lock_);
+    plugin_.install_engine(engine);
 }
 
 void ClapInstance::report_latency(std::uint32_t latency) {
@@ -111,7 +122,8 @@ void ClapInstance::apply_events(const clap_input_events_t* events) {
     for (std::uint32_t i = 0; i < count; ++i) {
         const clap_event_header_t* header = events->get(events, i);
         if (header == nullptr || header->space_id != CLAP_CORE_EVENT_SPACE_ID) continue;
-        if (header->type == CLAP_EVENT_PARAM_VALUE) {
+        // An event shorter than its type is never read past its end.
+        if (header->type == CLAP_EVENT_PARAM_VALUE && header->size >= sizeof(clap_event_param_value_t)) {
             const auto& e = *reinterpret_cast<const clap_event_param_value_t*>(header);
             if (!is_global(e)) continue;
             const auto index = params.index_of(e.param_id);
@@ -121,7 +133,8 @@ void ClapInstance::apply_events(const clap_input_events_t* events) {
             } else {
                 params.float_param(*index)->set_normalized(e.value);
             }
-        } else if (header->type == CLAP_EVENT_PARAM_MOD) {
+        } else if (header->type == CLAP_EVENT_PARAM_MOD &&
+                   header->size >= sizeof(clap_event_param_mod_t)) {
             const auto& e = *reinterpret_cast<const clap_event_param_mod_t*>(header);
             if (!is_global(e)) continue;
             const auto index = params.index_of(e.param_id);
@@ -208,7 +221,8 @@ std::uint32_t ClapInstance::tail() const {
 }
 
 bool ClapInstance::select_config(clap_id id) {
-    if (id >= CONFIG_COUNT) return false;
+    // The engine's channel count is fixed while active.
+    if (id >= CONFIG_COUNT || active_) return false;
     config_ = id;
     return true;
 }

@@ -72,10 +72,15 @@ class ClapInstance {
 
   private:
     void report_latency(std::uint32_t latency);
+    /// A message to the host's log, when it has one (main thread).
+    void log(clap_log_severity severity, const char* message) const;
+    /// Swaps a ready engine in under the lock; the old one comes back.
+    void swap_engine(std::unique_ptr<Engine>& engine);
 
     clap_plugin_t clap_{};
     const clap_host_t* host_;
     const clap_host_latency_t* host_latency_ = nullptr;
+    const clap_host_log_t* host_log_ = nullptr;
     const clap_host_params_t* host_params_ = nullptr;
     const clap_host_gui_t* host_gui_ = nullptr;
     const clap_host_timer_support_t* host_timer_ = nullptr;

@@ -77,16 +77,21 @@ bool ClapInstance::load_state(const clap_istream_t* stream) {
 
     if (!load_state_document(document, *plugin_.params())) return false;
 
+    // A fresh engine for the loaded values, built and reset off the lock; the
+    // audio thread waits at most for the swap. (The latency does not change:
+    // it is announced only inside activate.)
     bool result = true;
     if (activated_once_) {
-        std::lock_guard<std::mutex> guard(lock_);
-        result = plugin_.initialize(channel_count(), sample_rate_);
+        std::unique_ptr<Engine> engine = plugin_.build_engine(channel_count(), sample_rate_);
+        result = engine != nullptr;
         if (result) {
-            tarnwick::dsp::ScopedFlushToZero ftz;
-            plugin_.reset();
+            {
+                tarnwick::dsp::ScopedFlushToZero ftz;
+                (void)engine->reset();
+            }
+            swap_engine(engine);
         }
     }
-    if (result) report_latency(LATENCY_SAMPLES);
     // An open editor follows the restored size, with the host's consent.
     if (editor_->is_open() && host_gui_ != nullptr && host_gui_->request_resize != nullptr) {
         const auto size = plugin_.params()->editor_state.size();

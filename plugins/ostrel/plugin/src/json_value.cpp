@@ -83,6 +83,9 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         return true;
     }
     bool open(Value&& v) {
+        // Refusing here stops the parse, so nothing built or torn down later
+        // recurses deeper than the limit.
+        if (stack_.size() >= MAX_NESTING_DEPTH) return false;
         stack_.push_back(place(std::move(v)));
         return true;
     }

@@ -39,6 +39,10 @@ struct Value::Member {
     Value value;
 };
 
+/// Arrays and objects nested deeper than this make a document invalid. The
+/// documents this plug-in reads nest three deep.
+inline constexpr std::size_t MAX_NESTING_DEPTH = 64;
+
 /// Parses one complete document; white space around it is allowed, anything
 /// else after it is an error.
 std::optional<Value> parse(std::string_view text);

@@ -81,12 +81,16 @@ bool OstrelEditor::show_window(std::uintptr_t parent, ResizeRequest ask_host_res
     window_ = tarnwick::ui::GlWindow::open(parent, params_->editor_state.size(), scale,
                                            std::move(callbacks), error);
     if (!window_) return false;
-    params_->editor_state.showing.store(true);
+    // A new window starts at normal output: the audio side must not see it
+    // showing with the last window's listen mode before its first frame.
+    shared_->listen.store(static_cast<std::uint8_t>(ListenMode::Normal), std::memory_order_relaxed);
+    params_->editor_state.showing.store(true, std::memory_order_release);
     return true;
 }
 
 void OstrelEditor::close_window() {
-    params_->editor_state.showing.store(false);
+    params_->editor_state.showing.store(false, std::memory_order_release);
+    shared_->listen.store(static_cast<std::uint8_t>(ListenMode::Normal), std::memory_order_relaxed);
     window_.reset();
 }
 
@@ -107,10 +111,8 @@ void OstrelEditor::resize_window(tarnwick::ui::WindowSize logical) {
 }
 
 void OstrelEditor::frame_step() {
-    // 1. The newest meter record wins; none keeps the previous one.
-    MeterSnapshot record;
-    while (shared_->meters.pop(record))
-        state_.snapshot = record;
+    // 1. The newest meter record; none keeps the previous one.
+    shared_->meters.take(state_.snapshot);
 
     // 2. This frame's values and an untouched copy.
     const PluginParams& p = *params_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json_value.h"
+#include "lib/editor_window_state.h"
 #include "number_text.h"
 
 namespace ostrel {
@@ -68,6 +69,20 @@ std::optional<StoredParam> read_tagged(const std::string& id, const Value& v) {
     return std::nullopt;
 }
 
+/// Sorts `items` by key and keeps, of each key, the item that came last.
+template <class T, class Key>
+void keep_last_per_key(std::vector<T>& items, Key key) {
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const T& a, const T& b) { return key(a) < key(b); });
+    std::vector<T> kept;
+    kept.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i + 1 < items.size() && key(items[i + 1]) == key(items[i])) continue;
+        kept.push_back(std::move(items[i]));
+    }
+    items = std::move(kept);
+}
+
 std::optional<StoredState> read_document(std::string_view document) {
     const std::optional<Value> root = json::parse(document);
     if (!root || root->kind != Value::Kind::Object) return std::nullopt;
@@ -81,22 +96,20 @@ std::optional<StoredState> read_document(std::string_view document) {
     if (fields == nullptr || fields->kind != Value::Kind::Object) return std::nullopt;
 
     StoredState state;
+    state.params.reserve(params->members.size());
     for (const Value::Member& m : params->members) {
         std::optional<StoredParam> p = read_tagged(m.key, m.value);
         if (!p) return std::nullopt;
-        // A later duplicate replaces an earlier one, as in a map.
-        std::erase_if(state.params, [&](const StoredParam& q) { return q.id == m.key; });
         state.params.push_back(std::move(*p));
     }
     for (const Value::Member& m : fields->members) {
         if (m.value.kind != Value::Kind::String) return std::nullopt;
-        std::erase_if(state.fields, [&](const auto& f) { return f.first == m.key; });
         state.fields.emplace_back(m.key, m.value.text);
     }
-    // Applied in ascending key order.
-    std::sort(state.params.begin(), state.params.end(),
-              [](const StoredParam& a, const StoredParam& b) { return a.id < b.id; });
-    std::sort(state.fields.begin(), state.fields.end());
+    // Applied in ascending key order; a later duplicate replaces an earlier
+    // one, as in a map. Sorting keeps this linear-logarithmic for any size.
+    keep_last_per_key(state.params, [](const StoredParam& p) -> const std::string& { return p.id; });
+    keep_last_per_key(state.fields, [](const auto& f) -> const std::string& { return f.first; });
     return state;
 }
 
@@ -226,7 +239,10 @@ bool load_state_document(std::string_view document, PluginParams& params) {
         apply_param(p, params);
     for (const auto& [key, text] : state->fields) {
         if (key != "editor") continue;
-        if (const auto size = read_editor_size(text)) params.editor_state.set_size(*size);
+        // A damaged project may hold any size: bring it into the editor's range.
+        if (const auto size = read_editor_size(text)) {
+            params.editor_state.set_size(tarnwick::ui::clamp_editor_size(*size));
+        }
     }
     return true;
 }

@@ -7,14 +7,33 @@ namespace ostrel {
 Plugin::Plugin()
     : params_(std::make_shared<PluginParams>()), shared_(std::make_shared<SharedState>()) {}
 
-bool Plugin::initialize(std::uint32_t channel_count, float sample_rate) {
+namespace {
+
+/// A non-finite input sample (from a faulty plug-in upstream) enters as 0.
+inline float finite_or_zero(float x) {
+    return x - x == 0.0f ? x : 0.0f;
+}
+
+}  // namespace
+
+std::unique_ptr<Engine> Plugin::build_engine(std::uint32_t channel_count, float sample_rate) const {
     Result<Engine> created = Engine::create(sample_rate, channel_count);
-    if (!created.ok()) return false;
-    Engine& engine = created.value();
-    if (!engine.apply_settings(params_->settings()).ok()) return false;
+    if (!created.ok()) return nullptr;
+    if (!created.value().apply_settings(params_->settings()).ok()) return nullptr;
+    return std::make_unique<Engine>(std::move(created.value()));
+}
+
+void Plugin::install_engine(std::unique_ptr<Engine>& engine) {
     shared_->listen.store(static_cast<std::uint8_t>(ListenMode::Normal), std::memory_order_relaxed);
-    meter_interval_ = tarnwick::dsp::to_count(sample_rate / 30.0f);
-    engine_.emplace(std::move(engine));
+    meter_interval_ = tarnwick::dsp::to_count(engine->sample_rate() / 30.0f);
+    frames_since_snapshot_ = 0;
+    engine_.swap(engine);
+}
+
+bool Plugin::initialize(std::uint32_t channel_count, float sample_rate) {
+    std::unique_ptr<Engine> engine = build_engine(channel_count, sample_rate);
+    if (!engine) return false;
+    install_engine(engine);
     return true;
 }
 
@@ -24,7 +43,9 @@ void Plugin::reset() {
 }
 
 ListenMode Plugin::block_listen_mode() const {
-    if (!params_->editor_state.showing.load(std::memory_order_relaxed)) return ListenMode::Normal;
+    // Acquire pairs with the editor's release: a window seen showing comes
+    // with the listen mode it was opened with, or a later one.
+    if (!params_->editor_state.showing.load(std::memory_order_acquire)) return ListenMode::Normal;
     switch (shared_->listen.load(std::memory_order_relaxed)) {
         case 1:
             return ListenMode::Plain;
@@ -46,15 +67,26 @@ ProcessStatus Plugin::process(const AudioBlock& block) {
     float* right = block.channel_count >= 2 ? block.channels[1] : nullptr;
     const bool stereo_engine = engine.channel_count() == 2;
     for (std::uint32_t i = 0; i < block.frame_count; ++i) {
-        const float right_in = stereo_engine && right != nullptr ? right[i] : 0.0f;
-        const StereoFrame out = engine.process_frame({left[i], right_in}, listen);
+        const float right_in = stereo_engine && right != nullptr ? finite_or_zero(right[i]) : 0.0f;
+        const StereoFrame out = engine.process_frame({finite_or_zero(left[i]), right_in}, listen);
         left[i] = out[0];
         if (right != nullptr) right[i] = out[1];
         if (++frames_since_snapshot_ >= meter_interval_) {
             MeterSnapshot snapshot;
             engine.take_snapshot(snapshot);
-            shared_->meters.force_push(snapshot);
+            shared_->meters.publish(snapshot);
             frames_since_snapshot_ = 0;
+        }
+    }
+    // A huge input can still overflow inside the signal path; once a state is
+    // not finite it would never recover, so start the engine afresh and keep
+    // this block's non-finite samples out of the host.
+    if (!engine.state_is_finite()) {
+        (void)engine.reset();
+        for (std::uint32_t c = 0; c < block.channel_count; ++c) {
+            float* samples = block.channels[c];
+            for (std::uint32_t i = 0; i < block.frame_count; ++i)
+                samples[i] = finite_or_zero(samples[i]);
         }
     }
     return ProcessStatus::KeepAlive;

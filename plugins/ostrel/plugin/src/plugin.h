@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "lib/engine.h"
 #include "plugin_params.h"
@@ -28,15 +27,23 @@ class Plugin {
   public:
     Plugin();
 
-    /// Builds a fresh engine for the rate and channel count and applies the
-    /// parameters. On failure everything stays as it was.
+    /// A fresh engine for the rate and channel count with the current
+    /// parameters applied, or null when the engine refuses them. Allocates:
+    /// call it without the plug-in lock.
+    std::unique_ptr<Engine> build_engine(std::uint32_t channel_count, float sample_rate) const;
+    /// Swaps `engine` in (under the plug-in lock: no allocation, no freeing);
+    /// the previous engine comes back in `engine` for the caller to free
+    /// after the lock.
+    void install_engine(std::unique_ptr<Engine>& engine);
+
+    /// build_engine + install_engine. On failure everything stays as it was.
     bool initialize(std::uint32_t channel_count, float sample_rate);
     void reset();
     ProcessStatus process(const AudioBlock& block);
 
     const std::shared_ptr<PluginParams>& params() const { return params_; }
     const std::shared_ptr<SharedState>& shared() const { return shared_; }
-    bool has_engine() const { return engine_.has_value(); }
+    bool has_engine() const { return engine_ != nullptr; }
     std::uint64_t frames_since_snapshot() const { return frames_since_snapshot_; }
     std::uint64_t meter_interval() const { return meter_interval_; }
 
@@ -45,7 +52,7 @@ class Plugin {
 
     std::shared_ptr<PluginParams> params_;
     std::shared_ptr<SharedState> shared_;
-    std::optional<Engine> engine_;
+    std::unique_ptr<Engine> engine_;
     std::uint64_t frames_since_snapshot_ = 0;
     std::uint64_t meter_interval_ = 1600;
 };

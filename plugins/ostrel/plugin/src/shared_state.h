@@ -8,13 +8,13 @@
 
 #include "lib/listen_mode.h"
 #include "lib/meter_snapshot.h"
-#include "meter_queue.h"
+#include "latest_record.h"
 
 namespace ostrel {
 
 struct SharedState {
-    /// Audio thread force-pushes, the editor pops; the oldest record is dropped when full.
-    BoundedQueue<MeterSnapshot, 2> meters;
+    /// The audio thread publishes, the editor takes the newest record.
+    LatestRecord<MeterSnapshot> meters;
     /// The editor's listen choice; honoured only while the editor window shows.
     std::atomic<std::uint8_t> listen{static_cast<std::uint8_t>(ListenMode::Normal)};
 };

@@ -66,8 +66,8 @@ TEST(EditorBridge, FramesPublishTheListenModeAndShowTheNewestRecord) {
     MeterSnapshot a = ui::initial_snapshot(), b = ui::initial_snapshot();
     a.in_peak_db = -10.0f;
     b.in_peak_db = -5.0f;
-    shared->meters.force_push(a);
-    shared->meters.force_push(b);
+    shared->meters.publish(a);
+    shared->meters.publish(b);
     f.run(ImVec2(-1000, -1000), false);
     EXPECT_EQ(editor.state().snapshot.in_peak_db, -5.0f);
     f.run(ImVec2(-1000, -1000), false);  // nothing new: the record stays

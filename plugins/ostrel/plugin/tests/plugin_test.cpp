@@ -18,12 +18,10 @@ ProcessStatus run_block(Plugin& p, std::uint32_t frames) {
     return p.process({channels, 2, frames});
 }
 
+/// 1 when a meter record arrived since the last look, else 0.
 int drain(SharedState& s) {
-    int n = 0;
     MeterSnapshot m;
-    while (s.meters.pop(m))
-        ++n;
-    return n;
+    return s.meters.take(m) ? 1 : 0;
 }
 
 TEST(Plugin, SnapshotsFallEveryThirtiethOfASecond) {
@@ -39,15 +37,15 @@ TEST(Plugin, SnapshotsFallEveryThirtiethOfASecond) {
     }
     EXPECT_EQ(pushes, (std::vector<int>{4, 7, 10}));
 
+    // Two snapshots in one block: the editor sees the newest.
     p.reset();
     run_block(p, 4096);
-    EXPECT_EQ(drain(*p.shared()), 2);
+    EXPECT_EQ(drain(*p.shared()), 1);
     EXPECT_EQ(p.frames_since_snapshot(), 896u);
 
-    // Five snapshots in one block: the queue keeps the last two.
     p.reset();
     run_block(p, 8192);
-    EXPECT_EQ(drain(*p.shared()), 2);
+    EXPECT_EQ(drain(*p.shared()), 1);
 
     EXPECT_EQ(p.frames_since_snapshot(), 192u);
     EXPECT_EQ(run_block(p, 0), ProcessStatus::KeepAlive);

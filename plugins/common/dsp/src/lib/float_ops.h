@@ -8,6 +8,7 @@
 // the first operand when both compare equal.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -44,6 +45,15 @@ inline float min_ignore_nan(float a, float b) {
     if (std::isnan(b)) return a;
     if (std::isnan(a)) return b;
     return b < a ? b : a;
+}
+
+/// True when none of the `count` values is a NaN or an infinity. (x - x is
+/// +0 for every finite x and NaN otherwise, so the sum never overflows.)
+inline bool all_finite(const float* values, std::size_t count) {
+    float probe = 0.0f;
+    for (std::size_t i = 0; i < count; ++i)
+        probe += values[i] - values[i];
+    return probe == 0.0f;
 }
 
 /// Float to an unsigned 64-bit count: truncates toward zero; negative or NaN

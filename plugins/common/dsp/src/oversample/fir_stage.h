@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "lib/float_ops.h"
+
 namespace tarnwick::dsp {
 
 /// 2M + 1 taps of a Kaiser-windowed (beta 9) half-band low-pass, scaled so the
@@ -31,6 +33,9 @@ class FirStage {
         ring_.fill(0.0f);
         position_ = 0;
     }
+
+    /// True when no stored input is a NaN or an infinity.
+    bool is_finite() const { return all_finite(ring_.data(), L); }
 
     /// Stores a value without computing an output (decimated phases).
     void push(float value) {

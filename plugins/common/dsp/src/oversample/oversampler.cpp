@@ -46,3 +46,12 @@ void Oversampler::reset() {
 }
 
 }  // namespace tarnwick::dsp
+
+namespace tarnwick::dsp {
+
+bool Oversampler::is_finite() const {
+    return up_first_.is_finite() && up_second_.is_finite() && down_first_.is_finite() &&
+           down_second_.is_finite() && all_finite(held_back_.data(), held_back_.size());
+}
+
+}  // namespace tarnwick::dsp

@@ -25,6 +25,8 @@ class Oversampler {
 
     /// Clears rings, positions and the held-back pair; the taps stay.
     void reset();
+    /// True when no ring value or held-back value is a NaN or an infinity.
+    bool is_finite() const;
 
     const FirStage<63>& first_up() const { return up_first_; }
     const FirStage<23>& second_up() const { return up_second_; }

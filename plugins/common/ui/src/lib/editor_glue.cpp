@@ -9,7 +9,8 @@ namespace tarnwick::ui {
 
 WindowSize to_pixels(WindowSize logical, float scale) {
     const auto px = [scale](std::uint32_t v) {
-        return static_cast<std::uint32_t>(std::lround(static_cast<double>(v) * static_cast<double>(scale)));
+        const double pixels = std::round(static_cast<double>(v) * static_cast<double>(scale));
+        return static_cast<std::uint32_t>(std::clamp(pixels, 0.0, double{MAX_EDITOR_SIDE}));
     };
     return {px(logical.width), px(logical.height)};
 }

@@ -13,10 +13,10 @@
 
 namespace tarnwick::ui {
 
-inline constexpr WindowSize MIN_EDITOR_SIZE{900, 600};
 inline constexpr float RESIZE_CORNER_SIZE = 12.0f;
 
-/// Physical pixels for a logical size, each side rounded to the nearest pixel.
+/// Physical pixels for a logical size, each side rounded to the nearest pixel
+/// and kept within MAX_EDITOR_SIDE.
 WindowSize to_pixels(WindowSize logical, float scale);
 
 class EditorGlue {

@@ -14,6 +14,18 @@ struct WindowSize {
 };
 
 inline constexpr WindowSize DEFAULT_EDITOR_SIZE{980, 640};
+inline constexpr WindowSize MIN_EDITOR_SIZE{900, 600};
+/// The largest side, logical or in pixels: what OpenGL drivers commonly
+/// allow for a drawable (and far beyond any screen).
+inline constexpr std::uint32_t MAX_EDITOR_SIDE = 16384;
+
+/// A size brought into the editor's range (a saved size may hold anything).
+constexpr WindowSize clamp_editor_size(WindowSize logical) {
+    const auto side = [](std::uint32_t v, std::uint32_t lo) {
+        return v < lo ? lo : (v > MAX_EDITOR_SIDE ? MAX_EDITOR_SIDE : v);
+    };
+    return {side(logical.width, MIN_EDITOR_SIZE.width), side(logical.height, MIN_EDITOR_SIZE.height)};
+}
 
 class EditorWindowState {
   public:

@@ -73,6 +73,24 @@ void ChannelState::clear() {
     sub_envelope = 0.0f;
 }
 
+bool ChannelState::is_finite() const {
+    using tarnwick::dsp::all_finite;
+    float filters[2 * 11];
+    std::size_t n = 0;
+    const auto gather = [&](const tarnwick::dsp::SvfState& s) {
+        filters[n++] = s.ic1eq;
+        filters[n++] = s.ic2eq;
+    };
+    for (const auto* pair : {&sub_lowpass, &top_highpass, &safety, &engine_change_lowpass,
+                             &plain_change_lowpass}) {
+        gather((*pair)[0]);
+        gather((*pair)[1]);
+    }
+    gather(clip_correction);
+    return oversampler.is_finite() && all_finite(dry_delay.data(), dry_delay.size()) &&
+           all_finite(filters, n) && all_finite(&sub_envelope, 1);
+}
+
 Engine::Engine(float sample_rate, std::uint64_t channel_count)
     : channels_{ChannelState{Oversampler::create()}, ChannelState{Oversampler::create()}},
       channel_count_(channel_count),
@@ -148,6 +166,21 @@ Status Engine::reset() {
     meters_ = Meters{};
     initialised_ = false;
     return apply_settings(settings_);
+}
+
+bool Engine::state_is_finite() const {
+    using tarnwick::dsp::all_finite;
+    const float carried[] = {drive_gain_,
+                             ceiling_gain_,
+                             bypass_mix_,
+                             meters_.engine_change_mean_square,
+                             meters_.plain_change_mean_square,
+                             meters_.sub_mean_square};
+    if (!all_finite(carried, std::size(carried))) return false;
+    for (std::size_t c = 0; c < channel_count_; ++c) {
+        if (!channels_[c].is_finite()) return false;
+    }
+    return true;
 }
 
 float Engine::process_channel(ChannelState& ch, float x, ListenMode listen, const FrameConstants& k,

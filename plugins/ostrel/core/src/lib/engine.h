@@ -42,6 +42,8 @@ struct ChannelState {
 
     /// Back to silence; the oversampler keeps its taps.
     void clear();
+    /// True when nothing carried to the next frame is a NaN or an infinity.
+    bool is_finite() const;
 };
 
 class Engine {
@@ -59,6 +61,11 @@ class Engine {
 
     /// Fills `out` and restarts the per-snapshot peaks and ratios.
     void take_snapshot(MeterSnapshot& out);
+
+    /// True when every value carried from frame to frame (filter and ring
+    /// states, envelopes, gains, meters) is finite. Once one is not, the
+    /// output stays non-finite until reset().
+    bool state_is_finite() const;
 
     const Settings& settings() const { return settings_; }
     std::uint64_t channel_count() const { return channel_count_; }

@@ -1,4 +1,4 @@
-#include "meter_queue.h"
+#include "latest_record.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,19 @@
 namespace ostrel {
 namespace {
 
-TEST(MeterQueue, ForcePushDropsTheOldest) {
-    BoundedQueue<int, 2> q;
+TEST(LatestRecord, TheReaderGetsOnlyTheNewest) {
+    LatestRecord<int> mailbox;
     int v = 0;
-    EXPECT_FALSE(q.pop(v));
+    EXPECT_FALSE(mailbox.take(v));
     for (int i = 1; i <= 5; ++i)
-        q.force_push(i);
-    ASSERT_TRUE(q.pop(v));
-    EXPECT_EQ(v, 4);
-    ASSERT_TRUE(q.pop(v));
+        mailbox.publish(i);
+    ASSERT_TRUE(mailbox.take(v));
     EXPECT_EQ(v, 5);
-    EXPECT_FALSE(q.pop(v));
-    q.force_push(6);
-    ASSERT_TRUE(q.pop(v));
-    EXPECT_EQ(v, 6);
+    EXPECT_FALSE(mailbox.take(v));
+    mailbox.publish(6);
+    mailbox.publish(7);
+    ASSERT_TRUE(mailbox.take(v));
+    EXPECT_EQ(v, 7);
 }
 
 /// A large record whose every word carries the same sequence number, so a
@@ -32,26 +31,26 @@ struct Record {
     std::array<std::uint64_t, 512> words{};
 };
 
-TEST(MeterQueue, TwoThreadsSeeWholeRecordsInOrder) {
-    BoundedQueue<Record, 2> q;
+TEST(LatestRecord, TwoThreadsSeeWholeRecordsInOrder) {
+    LatestRecord<Record> mailbox;
     constexpr std::uint64_t kCount = 200000;
     std::atomic<bool> done{false};
-    std::thread producer([&] {
+    std::thread writer([&] {
         Record r;
         for (std::uint64_t i = 1; i <= kCount; ++i) {
             r.words.fill(i);
-            q.force_push(r);
+            mailbox.publish(r);
         }
         done.store(true);
     });
     std::uint64_t last = 0;
-    std::uint64_t popped = 0;
+    std::uint64_t taken = 0;
     bool torn = false, out_of_order = false;
     Record r;
     for (;;) {
         const bool finished = done.load();
-        while (q.pop(r)) {
-            ++popped;
+        while (mailbox.take(r)) {
+            ++taken;
             for (std::uint64_t w : r.words)
                 torn |= w != r.words[0];
             out_of_order |= r.words[0] <= last || r.words[0] > kCount;
@@ -59,11 +58,11 @@ TEST(MeterQueue, TwoThreadsSeeWholeRecordsInOrder) {
         }
         if (finished) break;
     }
-    producer.join();
+    writer.join();
     EXPECT_FALSE(torn);
     EXPECT_FALSE(out_of_order);
-    EXPECT_GT(popped, 0u);
-    EXPECT_EQ(last, kCount);  // the newest record always survives
+    EXPECT_GT(taken, 0u);
+    EXPECT_EQ(last, kCount);  // the newest record always arrives
 }
 
 }  // namespace
