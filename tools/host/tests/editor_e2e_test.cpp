@@ -73,6 +73,15 @@ TEST(EditorOnScreen, TheRealEditorDraws) {
             }
         }
         EXPECT_GT(accent, 40) << "knob arc";
+        // Panel frames and the separator lie on whole pixels: at scale 1 each
+        // horizontal edge is one row of exactly the outline colour (a blurred
+        // edge is two rows of blends).
+        if (scale == 1.0) {
+            int crisp_rows = 0;
+            for (int y = 40; y < img.height; ++y)
+                crisp_rows += near(img.at(200, y), {0x2C, 0x2F, 0x35}, 1);
+            EXPECT_GE(crisp_rows, 5) << "status and knob panel edges, separator";
+        }
     }
 }
 

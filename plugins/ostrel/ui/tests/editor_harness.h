@@ -4,6 +4,7 @@
 // theme, synthetic input, no window and no GL.
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string>
 #include <vector>
@@ -69,6 +70,16 @@ class EditorHarness {
         frame();
         button = false;
         frame();
+    }
+    /// True when the last frame drew a vertex of `colour` inside `area`.
+    static bool drew_colour(ImU32 colour, const ImRect& area) {
+        const ImDrawData* data = ImGui::GetDrawData();
+        for (int l = 0; l < data->CmdListsCount; ++l) {
+            for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+                if (v.col == colour && area.Contains(v.pos)) return true;
+            }
+        }
+        return false;
     }
     void press_key(int key) {
         keys.push_back(key);

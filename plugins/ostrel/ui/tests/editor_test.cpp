@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_harness.h"
+#include "lib/palette.h"
 #include "texts.h"
 
 namespace ostrel::ui {
@@ -85,6 +86,31 @@ TEST(Editor, ListenButtonsSelectOneModeAndChangeNoParameter) {
     h.click(h.centre_of("OSTREL"));
     EXPECT_EQ(h.state.listen_mode, ListenMode::Normal);
     EXPECT_TRUE(h.sink.edits.empty());
+}
+
+TEST(Editor, ASelectedItemKeepsItsFillUnderThePointer) {
+    EditorHarness h;
+    const ImRect delta = tarnwick::ui::kit().item_rects.at("DELTA");
+    h.click(delta.GetCenter());  // the pointer stays on it
+    ASSERT_EQ(h.state.listen_mode, ListenMode::Delta);
+    h.frame();  // the first frame that draws it selected
+    EXPECT_TRUE(h.drew_colour(tarnwick::ui::SELECTION_FILL, delta));
+    EXPECT_TRUE(h.drew_colour(tarnwick::ui::OUTLINE_HOVER, delta));
+    h.button = true;  // pressed: the accent outline, still the selection fill
+    h.frame();
+    EXPECT_TRUE(h.drew_colour(tarnwick::ui::SELECTION_FILL, delta));
+    EXPECT_TRUE(h.drew_colour(tarnwick::ui::ACCENT, delta));
+}
+
+TEST(Editor, TheScopeKeepsItsPlaceWhateverTheReadings) {
+    EditorHarness h;
+    const float idle = tarnwick::ui::kit().item_rects.at("scope").Min.x;
+    for (const auto& [in_db, out_db] : {std::pair{-1.2f, -12.3f}, {-12.3f, -1.2f}, {24.0f, -0.3f}}) {
+        h.state.snapshot.in_peak_db = in_db;
+        h.state.snapshot.out_peak_db = out_db;
+        h.frame();
+        EXPECT_EQ(tarnwick::ui::kit().item_rects.at("scope").Min.x, idle) << in_db;
+    }
 }
 
 TEST(Editor, HelpLineFollowsHoverAndFocus) {

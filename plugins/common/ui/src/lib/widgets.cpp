@@ -193,7 +193,10 @@ void level_bar(const char* label, float db, ImU32 colour, float width) {
                      ImVec2(b1.x + spacing, start.y + (row - value_size.y) * 0.5f), TEXT,
                      value.c_str());
 
-    ImGui::Dummy(ImVec2(70.0f + spacing + width + spacing + value_size.x, row));
+    // The value gets a slot as wide as its widest usual reading, so the row's
+    // width never follows the readings.
+    const float slot = value_font->CalcTextSizeA(12.0f, 1e9f, 0.0f, "-60.0 dB").x;
+    ImGui::Dummy(ImVec2(70.0f + spacing + width + spacing + slot, row));
 }
 
 void caption(const char* s) {

@@ -16,13 +16,31 @@ namespace {
 
 constexpr float SELECTOR_TEXT = 13.0f;
 
-/// A toggle-style text button of the selector; true when clicked.
+/// A toggle-style text button of the selector; true when clicked. A selected
+/// one keeps the selection fill while hovered or pressed; hover and press
+/// show in its outline.
 bool selectable(const texts::ListenText& item, bool selected, ImVec2 at, ImVec2 size) {
+    using namespace tarnwick::ui;
     ImGui::SetCursorScreenPos(at);
     ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
+    if (selected) {
+        const ImVec4 fill = ImGui::ColorConvertU32ToFloat4(SELECTION_FILL);
+        ImGui::PushStyleColor(ImGuiCol_HeaderHovered, fill);
+        ImGui::PushStyleColor(ImGuiCol_HeaderActive, fill);
+    }
     const bool clicked = ImGui::Selectable(item.label, selected, ImGuiSelectableFlags_None, size);
+    if (selected) ImGui::PopStyleColor(2);
     ImGui::PopStyleVar();
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", item.tooltip);
+    const bool hovered = ImGui::IsItemHovered();
+    const bool pressed = ImGui::IsItemActive();
+    if (selected || hovered || pressed) {
+        const ImU32 outline = pressed ? ACCENT : (hovered ? OUTLINE_HOVER : OUTLINE);
+        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+        ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f),
+                                            ImVec2(max.x - 0.5f, max.y - 0.5f), outline, 0.0f, 0,
+                                            1.0f);
+    }
+    if (hovered) ImGui::SetTooltip("%s", item.tooltip);
     tarnwick::ui::kit().item_rects[item.label] =
         ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     return clicked;

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "lib/fonts.h"
 #include "lib/palette.h"
@@ -20,13 +21,30 @@ constexpr ImU32 PANEL_TOP = tarnwick::ui::rgb(0x222429);
 constexpr ImU32 PANEL_BOTTOM = tarnwick::ui::rgb(0x191B1F);
 constexpr ImU32 PANEL_HIGHLIGHT = IM_COL32(255, 255, 255, 16);
 
+/// `v` moved to the nearest whole physical pixel, so 1-point strokes drawn
+/// half a point inside it cover whole pixel rows.
+float snap_to_pixel(float v) {
+    const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
+    return scale > 0.0f ? std::round(v * scale) / scale : v;
+}
+
+/// A 1-point stroke inside [min, max] from filled strips: unlike anti-aliased
+/// lines they cover whole pixel rows when the edges lie on pixels.
+void crisp_frame(ImDrawList* painter, ImVec2 min, ImVec2 max, ImU32 colour) {
+    painter->AddRectFilled(min, ImVec2(max.x, min.y + 1.0f), colour);
+    painter->AddRectFilled(ImVec2(min.x, max.y - 1.0f), max, colour);
+    painter->AddRectFilled(ImVec2(min.x, min.y + 1.0f), ImVec2(min.x + 1.0f, max.y - 1.0f), colour);
+    painter->AddRectFilled(ImVec2(max.x - 1.0f, min.y + 1.0f), ImVec2(max.x, max.y - 1.0f), colour);
+}
+
 /// A horizontal line across the available width with 6 points of spacing.
 void separator() {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
     ImGui::Dummy(ImVec2(width, 6.0f));
-    ImGui::GetWindowDrawList()->AddLine(
-        ImVec2(at.x, at.y + 3.0f), ImVec2(at.x + width, at.y + 3.0f), tarnwick::ui::OUTLINE, 1.0f);
+    const float y = snap_to_pixel(at.y + 2.5f);
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, y), ImVec2(at.x + width, y + 1.0f),
+                                              tarnwick::ui::OUTLINE);
 }
 
 }  // namespace
@@ -36,18 +54,21 @@ ImRect panel(const std::function<void(float)>& contents) {
     // The fill goes into a channel behind the frame and the contents.
     painter->ChannelsSplit(2);
     painter->ChannelsSetCurrent(1);
-    const ImVec2 outer_min = ImGui::GetCursorScreenPos();
-    const float content_width = ImGui::GetContentRegionAvail().x - 2.0f * PANEL_INSET;
+    const ImVec2 cursor = ImGui::GetCursorScreenPos();
+    const ImVec2 outer_min(snap_to_pixel(cursor.x), snap_to_pixel(cursor.y));
+    const float content_width =
+        ImGui::GetContentRegionAvail().x - (outer_min.x - cursor.x) - 2.0f * PANEL_INSET;
     ImGui::SetCursorScreenPos(ImVec2(outer_min.x + PANEL_INSET, outer_min.y + PANEL_INSET));
     ImGui::BeginGroup();
     contents(content_width);
     ImGui::EndGroup();
     const ImVec2 content_max = ImGui::GetItemRectMax();
-    const ImRect r(outer_min, ImVec2(content_max.x + PANEL_INSET, content_max.y + PANEL_INSET));
-    painter->AddRect(ImVec2(r.Min.x + 0.5f, r.Min.y + 0.5f), ImVec2(r.Max.x - 0.5f, r.Max.y - 0.5f),
-                     tarnwick::ui::OUTLINE, 0.0f, 0, PANEL_STROKE);
-    painter->AddLine(ImVec2(r.Min.x + 1.0f, r.Min.y + 1.0f), ImVec2(r.Max.x - 1.0f, r.Min.y + 1.0f),
-                     PANEL_HIGHLIGHT, 1.0f);
+    const ImRect r(outer_min, ImVec2(snap_to_pixel(content_max.x + PANEL_INSET),
+                                     snap_to_pixel(content_max.y + PANEL_INSET)));
+    static_assert(PANEL_STROKE == 1.0f, "crisp_frame draws 1-point strokes");
+    crisp_frame(painter, r.Min, r.Max, tarnwick::ui::OUTLINE);
+    painter->AddRectFilled(ImVec2(r.Min.x + 1.0f, r.Min.y + 1.0f),
+                           ImVec2(r.Max.x - 1.0f, r.Min.y + 2.0f), PANEL_HIGHLIGHT);
     painter->ChannelsSetCurrent(0);
     if (!ImGui::GetCurrentWindow()->SkipItems) {
         tarnwick::ui::gradient_rect(painter, r.Min, r.Max, PANEL_TOP, PANEL_BOTTOM);

@@ -8,6 +8,7 @@
 
 #include "draw_editor.h"
 #include "lib/fonts.h"
+#include "lib/kit_context.h"
 #include "lib/palette.h"
 #include "lib/text_format.h"
 #include "lib/widgets.h"
@@ -121,6 +122,7 @@ void scope_panel(float content_width, const ControlValues& values, const MeterSn
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max(min.x + content_width, min.y + PANEL_MIN_HEIGHT);
     ImGui::Dummy(ImVec2(content_width, PANEL_MIN_HEIGHT));
+    tarnwick::ui::kit().item_rects["scope"] = ImRect(min, max);
     ImDrawList* p = ImGui::GetWindowDrawList();
     p->PushClipRect(min, max, true);
 
