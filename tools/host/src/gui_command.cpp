@@ -42,10 +42,20 @@ bool save_screenshot(Display* display, Window window, std::uint32_t width, std::
 /// One block of program material (a loud sub under a busy top) per tick.
 class Player {
   public:
-    explicit Player(HostedPlugin& p) : plugin_(p) {}
+    Player(HostedPlugin& p, const std::vector<std::vector<float>>& music)
+        : plugin_(p), music_(music) {}
     void block() {
         constexpr std::uint32_t frames = 720;  // 15 ms at 48 kHz
         std::vector<std::vector<float>> in(2, std::vector<float>(frames)), out = in;
+        if (!music_.empty() && !music_[0].empty()) {
+            for (std::uint32_t i = 0; i < frames; ++i, ++n_) {
+                const std::size_t at = n_ % music_[0].size();
+                in[0][i] = music_[0][at];
+                in[1][i] = music_[music_.size() > 1 ? 1 : 0][at];
+            }
+            plugin_.process(in, out, frames);
+            return;
+        }
         for (std::uint32_t i = 0; i < frames; ++i, ++n_) {
             const double t = static_cast<double>(n_) / 48000.0;
             const double burst = std::exp(-20.0 * std::fmod(t, 0.25));
@@ -58,6 +68,7 @@ class Player {
 
   private:
     HostedPlugin& plugin_;
+    const std::vector<std::vector<float>>& music_;
     std::uint64_t n_ = 0;
 };
 
@@ -123,7 +134,7 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
     }
     gui->show(p.plugin());
 
-    Player player(p);
+    Player player(p, options.music);
     bool open = true;
     int frames = 0;
     auto next = std::chrono::steady_clock::now();

@@ -38,7 +38,7 @@ int usage() {
                  "  ostrel-host bench PLUGIN.clap [--rate R] [--block N] [--seconds S] [--set "
                  "NAME=VALUE]...\n"
                  "  ostrel-host gui PLUGIN.clap [--scale F] [--screenshot FILE.png] [--frames N] "
-                 "[--play]\n";
+                 "[--play | --play-file IN.wav] [--set NAME=VALUE]...\n";
     return 2;
 }
 
@@ -56,9 +56,9 @@ struct Options {
 };
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
-    static const char* with_value[] = {"--config",     "--block", "--state-in", "--state-out",
-                                       "--bits",       "--rate",  "--seconds",  "--scale",
-                                       "--screenshot", "--frames"};
+    static const char* with_value[] = {"--config",     "--block",  "--state-in", "--state-out",
+                                       "--bits",       "--rate",   "--seconds",  "--scale",
+                                       "--screenshot", "--frames", "--play-file"};
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--set") {
@@ -214,18 +214,41 @@ int info(const std::string& path) {
 }
 
 // ---- render ---------------------------------------------------------------------------------
-void progress(std::uint64_t done, std::uint64_t total) {
-    static const bool tty = isatty(STDERR_FILENO) != 0;
-    if (!tty || total == 0) return;
-    const int width = 40;
-    const auto filled =
-        static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * width);
-    std::fprintf(stderr, "\r[%s%s] %3d%%",
-                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                 std::string(static_cast<std::size_t>(width - filled), ' ').c_str(),
-                 static_cast<int>(100 * done / total));
-    if (done == total) std::fprintf(stderr, "\n");
-}
+/// A progress bar with the time left, on a terminal only, and only for work
+/// that runs longer than about a second; at most ten updates a second.
+class Progress {
+  public:
+    explicit Progress(const char* what) : what_(what), tty_(isatty(STDERR_FILENO) != 0) {}
+    ~Progress() {
+        if (shown_) std::fprintf(stderr, "\n");
+    }
+    void update(std::uint64_t done, std::uint64_t total) {
+        if (!tty_ || total == 0) return;
+        const auto now = Clock::now();
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        if (elapsed < 1.0 ||
+            (shown_ && now - last_ < std::chrono::milliseconds(100) && done < total))
+            return;
+        last_ = now;
+        shown_ = true;
+        const double fraction = static_cast<double>(done) / static_cast<double>(total);
+        const int width = 30;
+        const auto filled = static_cast<int>(fraction * width);
+        const double left = fraction > 0.0 ? elapsed * (1.0 - fraction) / fraction : 0.0;
+        std::fprintf(stderr, "\r%s [%s%s] %3d%%  %.0f s left ", what_,
+                     std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                     std::string(static_cast<std::size_t>(width - filled), ' ').c_str(),
+                     static_cast<int>(100.0 * fraction), std::ceil(left));
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    const char* what_;
+    bool tty_;
+    bool shown_ = false;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point last_{};
+};
 
 int render(const Options& o) {
     if (o.positional.size() != 3) return usage();
@@ -297,6 +320,7 @@ int render(const Options& o) {
     std::vector<std::vector<float>> bin(channels,
                                         std::vector<float>(static_cast<std::size_t>(block)));
     std::vector<std::vector<float>> bout = bin;
+    Progress progress("rendering");
     for (std::uint64_t start = 0; start < total; start += static_cast<std::uint64_t>(block)) {
         const auto n = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(static_cast<std::uint64_t>(block), total - start));
@@ -315,7 +339,7 @@ int render(const Options& o) {
                 out_interleaved[(f - latency) * channels + c] = bout[c][i];
             }
         }
-        progress(std::min(total, start + n), total);
+        progress.update(std::min(total, start + n), total);
     }
     p->stop_processing();
 
@@ -376,15 +400,20 @@ int bench(const Options& o) {
     std::vector<std::vector<float>> in(2, std::vector<float>(n)), out = in;
     double busy = 0.0;
     std::size_t pos = 0;
-    for (std::uint64_t done = 0; done < total; done += n) {
-        for (std::size_t c = 0; c < 2; ++c) {
-            for (std::size_t i = 0; i < n; ++i)
-                in[c][i] = material[c][(pos + i) % material[c].size()];
+    {
+        Progress progress("benchmarking");
+        for (std::uint64_t done = 0; done < total; done += n) {
+            progress.update(done, total);
+            for (std::size_t c = 0; c < 2; ++c) {
+                for (std::size_t i = 0; i < n; ++i)
+                    in[c][i] = material[c][(pos + i) % material[c].size()];
+            }
+            pos = (pos + n) % material[0].size();
+            const auto t0 = std::chrono::steady_clock::now();
+            p->process(in, out, static_cast<std::uint32_t>(n));
+            busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
-        pos = (pos + n) % material[0].size();
-        const auto t0 = std::chrono::steady_clock::now();
-        p->process(in, out, static_cast<std::uint32_t>(n));
-        busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        progress.update(total, total);
     }
     const double frames = static_cast<double>((total + n - 1) / n * n);
     std::printf("%s: %.1f ns per frame, realtime factor %.1fx (%ld Hz, block %ld, %ld s stereo)\n",
@@ -414,12 +443,22 @@ int gui(const Options& o) {
         g.screenshot = o.values.at("--screenshot");
         if (g.frames == 0) g.frames = 20;
     }
-    g.play = o.play;
+    g.play = o.play || o.values.count("--play-file") > 0;
     std::string error;
+    if (o.values.count("--play-file")) {
+        tarnwick::host::AudioFile music;
+        if (!tarnwick::host::read_audio(o.values.at("--play-file"), music, error))
+            return fail(error);
+        g.music.assign(music.channels,
+                       std::vector<float>(music.interleaved.size() / music.channels));
+        for (std::size_t i = 0; i < music.interleaved.size(); ++i)
+            g.music[i % music.channels][i / music.channels] = music.interleaved[i];
+    }
     auto lib = load_library(o.positional[0], error);
     if (!lib) return fail(error);
     auto p = HostedPlugin::create(*lib, "", error);
     if (!p) return fail(error);
+    if (!apply_sets(*p, o.sets, error)) return fail(error);
     if (g.play) {
         select_config(*p, 2);
         if (!p->activate(48000.0, 1, 720) || !p->start_processing()) return fail("activate failed");
