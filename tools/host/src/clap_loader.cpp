@@ -316,7 +316,7 @@ HostedPlugin::HostedPlugin() {
     host_.name = "ostrel-host";
     host_.vendor = "Tarnwick";
     host_.url = "";
-    host_.version = "0.1.0";
+    host_.version = TARNWICK_HOST_VERSION;
     host_.get_extension = [](const clap_host_t* h, const char* id) {
         return from(h).host_extension(id);
     };

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "ostrel_version.h"
 #include "plugin_params.h"
 
 namespace ostrel {
 
-inline constexpr const char* PLUGIN_VERSION = "0.1.0";
 
 /// The JSON document for the current unmodulated values and editor size.
 std::string write_state_document(const PluginParams& params);
