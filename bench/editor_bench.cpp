@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "draw_editor.h"
-#include "lib/editor_glue.h"
-#include "lib/headless_context.h"
+#include "ostrel/ui/draw_editor.h"
+#include "tarnwick/ui/editor_glue.h"
+#include "tarnwick/ui/headless_context.h"
 
 namespace {
 

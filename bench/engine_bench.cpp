@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "lib/engine.h"
-#include "lib/flush_to_zero.h"
+#include "ostrel/core/engine.h"
+#include "tarnwick/dsp/flush_to_zero.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The audio thread's calls into the built plug-in never allocate.
 
-#include "allocation_counter.h"
+#include "tarnwick/testing/allocation_counter.h"
 #include "e2e_support.h"
 
 namespace ostrel::e2e {

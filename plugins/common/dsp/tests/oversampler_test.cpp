@@ -1,4 +1,4 @@
-#include "oversample/oversampler.h"
+#include "tarnwick/dsp/oversampler.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "lib/flush_to_zero.h"
+#include "tarnwick/dsp/flush_to_zero.h"
 
 namespace tarnwick::dsp {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/svf.h"
+#include "tarnwick/dsp/svf.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "lib/flush_to_zero.h"
+#include "tarnwick/dsp/flush_to_zero.h"
 
 namespace tarnwick::dsp {
 namespace {

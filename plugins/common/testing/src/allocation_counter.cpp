@@ -1,4 +1,4 @@
-#include "allocation_counter.h"
+#include "tarnwick/testing/allocation_counter.h"
 
 #include <cstdlib>
 #include <new>

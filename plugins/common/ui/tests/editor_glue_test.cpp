@@ -1,10 +1,10 @@
-#include "lib/editor_glue.h"
+#include "tarnwick/ui/editor_glue.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/headless_context.h"
-#include "lib/palette.h"
-#include "lib/widgets.h"
+#include "tarnwick/ui/headless_context.h"
+#include "tarnwick/ui/palette.h"
+#include "tarnwick/ui/widgets.h"
 
 namespace tarnwick::ui {
 namespace {

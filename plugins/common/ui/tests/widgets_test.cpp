@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "lib/palette.h"
-#include "lib/shapes.h"
-#include "lib/text_format.h"
-#include "lib/widgets.h"
+#include "tarnwick/ui/palette.h"
+#include "tarnwick/ui/shapes.h"
+#include "tarnwick/ui/text_format.h"
+#include "tarnwick/ui/widgets.h"
 
 namespace tarnwick::ui {
 namespace {

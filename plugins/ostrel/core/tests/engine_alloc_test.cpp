@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "allocation_counter.h"
+#include "tarnwick/testing/allocation_counter.h"
 #include "engine_test_support.h"
 
 namespace ostrel {

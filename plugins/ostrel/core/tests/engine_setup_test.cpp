@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine_test_support.h"
-#include "lib/float_ops.h"
+#include "tarnwick/dsp/float_ops.h"
 
 namespace ostrel {
 namespace {

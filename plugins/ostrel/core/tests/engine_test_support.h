@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "lib/engine.h"
-#include "lib/flush_to_zero.h"
+#include "ostrel/core/engine.h"
+#include "tarnwick/dsp/flush_to_zero.h"
 
 namespace ostrel::test {
 

@@ -1,4 +1,4 @@
-#include "lib/settings.h"
+#include "ostrel/core/settings.h"
 
 #include <gtest/gtest.h>
 

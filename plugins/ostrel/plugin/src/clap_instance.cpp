@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "descriptor.h"
-#include "lib/flush_to_zero.h"
+#include "tarnwick/dsp/flush_to_zero.h"
 
 namespace ostrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "clap_instance.h"
-#include "lib/flush_to_zero.h"
+#include "tarnwick/dsp/flush_to_zero.h"
 #include "persisted_state.h"
 
 namespace ostrel {

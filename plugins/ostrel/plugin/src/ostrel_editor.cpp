@@ -1,7 +1,7 @@
 #include "ostrel_editor.h"
 
-#include "draw_editor.h"
-#include "lib/theme.h"
+#include "ostrel/ui/draw_editor.h"
+#include "tarnwick/ui/theme.h"
 
 namespace ostrel {
 

@@ -9,12 +9,12 @@
 #include <mutex>
 #include <string>
 
-#include "editor_state.h"
-#include "lib/editor_glue.h"
+#include "ostrel/ui/editor_state.h"
+#include "tarnwick/ui/editor_glue.h"
 #include "param_edit_queue.h"
 #include "plugin_params.h"
 #include "shared_state.h"
-#include "window/gl_window.h"
+#include "tarnwick/ui/window/gl_window.h"
 
 namespace ostrel {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json_value.h"
-#include "lib/editor_window_state.h"
+#include "tarnwick/ui/editor_window_state.h"
 #include "number_text.h"
 
 namespace ostrel {

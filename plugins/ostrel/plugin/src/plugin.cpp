@@ -1,6 +1,6 @@
 #include "plugin.h"
 
-#include "lib/float_ops.h"
+#include "tarnwick/dsp/float_ops.h"
 
 namespace ostrel {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "lib/engine.h"
+#include "ostrel/core/engine.h"
 #include "plugin_params.h"
 #include "shared_state.h"
 

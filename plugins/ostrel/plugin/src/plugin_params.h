@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/editor_window_state.h"
-#include "lib/settings.h"
+#include "tarnwick/ui/editor_window_state.h"
+#include "ostrel/core/settings.h"
 
 namespace ostrel {
 

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "lib/listen_mode.h"
-#include "lib/meter_snapshot.h"
+#include "ostrel/core/listen_mode.h"
+#include "ostrel/core/meter_snapshot.h"
 #include "latest_record.h"
 
 namespace ostrel {

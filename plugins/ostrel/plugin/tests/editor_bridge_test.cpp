@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/headless_context.h"
-#include "lib/kit_context.h"
+#include "tarnwick/ui/headless_context.h"
+#include "tarnwick/ui/kit_context.h"
 #include "ostrel_editor.h"
 
 namespace ostrel {

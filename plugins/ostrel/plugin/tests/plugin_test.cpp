@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "lib/flush_to_zero.h"
+#include "tarnwick/dsp/flush_to_zero.h"
 
 namespace ostrel {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "draw_editor.h"
-#include "lib/editor_glue.h"
-#include "lib/headless_context.h"
-#include "lib/kit_context.h"
+#include "ostrel/ui/draw_editor.h"
+#include "tarnwick/ui/editor_glue.h"
+#include "tarnwick/ui/headless_context.h"
+#include "tarnwick/ui/kit_context.h"
 
 namespace ostrel::ui::test {
 

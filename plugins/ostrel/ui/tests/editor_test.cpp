@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "editor_harness.h"
-#include "lib/palette.h"
-#include "texts.h"
+#include "tarnwick/ui/palette.h"
+#include "ostrel/ui/texts.h"
 
 namespace ostrel::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "draw_editor.h"
+#include "ostrel/ui/draw_editor.h"
 
 namespace ostrel::ui {
 namespace {

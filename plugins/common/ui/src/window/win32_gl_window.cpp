@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "gl_window.h"
+#include "tarnwick/ui/window/gl_window.h"
 #include "imgui_impl_opengl3.h"
 
 namespace tarnwick::ui {

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "gl_window.h"
+#include "tarnwick/ui/window/gl_window.h"
 #include "imgui_impl_opengl3.h"
 
 namespace tarnwick::ui {

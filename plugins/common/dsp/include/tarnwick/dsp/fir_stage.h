@@ -1,0 +1,64 @@
+#pragma once
+
+// One linear-phase FIR filter with a doubled ring: every input is written
+// twice, L apart, so the newest L inputs always lie contiguous and the dot
+// product needs no wrap-around test.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "tarnwick/dsp/float_ops.h"
+
+namespace tarnwick::dsp {
+
+/// 2M + 1 taps of a Kaiser-windowed (beta 9) half-band low-pass, scaled so the
+/// taps sum to `gain`.
+std::vector<float> design_halfband(std::size_t half_length, float gain);
+
+template <std::size_t L>
+class FirStage {
+  public:
+    static constexpr std::size_t length = L;
+
+    void set_taps(std::span<const float> taps) {
+        for (std::size_t k = 0; k < L; ++k)
+            taps_[k] = taps[k];
+    }
+
+    const std::array<float, L>& taps() const { return taps_; }
+
+    void reset() {
+        ring_.fill(0.0f);
+        position_ = 0;
+    }
+
+    /// True when no stored input is a NaN or an infinity.
+    bool is_finite() const { return all_finite(ring_.data(), L); }
+
+    /// Stores a value without computing an output (decimated phases).
+    void push(float value) {
+        position_ = (position_ == 0 ? L : position_) - 1;
+        ring_[position_] = value;
+        ring_[position_ + L] = value;
+    }
+
+    /// Stores a value and returns the filter output; the newest value meets
+    /// taps[0] and the products are summed in index order from +0.
+    float push_and_filter(float value) {
+        push(value);
+        const float* window = ring_.data() + position_;
+        float sum = 0.0f;
+        for (std::size_t k = 0; k < L; ++k)
+            sum += window[k] * taps_[k];
+        return sum;
+    }
+
+  private:
+    std::array<float, L> taps_{};
+    std::array<float, 2 * L> ring_{};
+    std::size_t position_ = 0;
+};
+
+}  // namespace tarnwick::dsp

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the kit keeps per toolkit context: the baked fonts and the little
+// per-widget memory that Dear ImGui does not keep for us (knob focus, a
+// pending double-click, the numeric field being typed into).
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "tarnwick/ui/fonts.h"
+
+namespace tarnwick::ui {
+
+struct KitContext {
+    FontSet fonts;
+    ImGuiID focused_knob = 0;
+    ImGuiID pending_double_click = 0;
+    ImGuiID editing_field = 0;
+    char edit_buffer[64] = {};
+    /// Where named items were drawn in the last frame (for tests and tools).
+    std::unordered_map<std::string, ImRect> item_rects;
+};
+
+/// The kit context of the current ImGui context (installed by install_theme).
+KitContext& kit();
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,88 @@
+#pragma once
+
+// The window layer: a child window inside the host's window with an OpenGL 3.2
+// core context, running one Dear ImGui frame per tick. The owner drives it
+// (the plug-in from the host's timer, the X connection's fd for input).
+
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tarnwick/ui/editor_glue.h"
+
+namespace tarnwick::ui {
+
+struct WindowCallbacks {
+    /// Once, before the first frame, with the fresh context current.
+    std::function<void(ImGuiContext*)> on_created;
+    /// Every tick, before the toolkit's frame begins (pending resizes).
+    std::function<void()> before_frame;
+    /// Every frame, between the toolkit's begin and end of frame.
+    std::function<void(ImGuiContext*)> on_frame;
+    /// Just before the context is destroyed.
+    std::function<void(ImGuiContext*)> on_destroy;
+};
+
+class GlWindow {
+  public:
+    /// Opens a child of `parent` (an X11 window id on Linux, an HWND on
+    /// Windows) of `logical` points at `scale`. Null with `error` set on failure.
+    static std::unique_ptr<GlWindow> open(std::uintptr_t parent, WindowSize logical, float scale,
+                                          WindowCallbacks callbacks, std::string& error);
+    virtual ~GlWindow() = default;
+
+    /// Handles pending input and draws one frame.
+    virtual void tick() = 0;
+    /// Handles pending input without drawing.
+    virtual void process_events() = 0;
+    /// Resizes the window to a logical size.
+    virtual void resize(WindowSize logical) = 0;
+    /// A file descriptor to watch for input (-1 when there is none).
+    virtual int event_fd() const = 0;
+    /// What the GL driver reported at start-up (version, profile, renderer).
+    virtual const std::string& gl_description() const = 0;
+
+    /// Asks the next tick to read its frame back before presenting it.
+    void request_capture() { capture_requested_ = true; }
+    /// The captured frame: RGBA rows, top row first, in physical pixels.
+    bool captured(std::uint32_t& width, std::uint32_t& height,
+                  std::vector<std::uint8_t>& rgba) const {
+        if (capture_.empty()) return false;
+        width = capture_width_;
+        height = capture_height_;
+        rgba = capture_;
+        return true;
+    }
+
+  protected:
+    /// With the window's GL context current: runs one toolkit frame at the
+    /// given size and draws it into the back buffer (the caller presents it).
+    void draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
+                    float scale);
+
+    /// Pointer buttons: a press and release within one tick keep the button
+    /// down for that frame (Dear ImGui 1.86 has no input queue).
+    void button_pressed(ImGuiIO& io, int button);
+    void button_released(ImGuiIO& io, int button);
+    /// After each drawn frame: lets deferred releases through.
+    void end_of_tick(ImGuiIO& io);
+
+  private:
+    /// Reads the current back buffer if a capture was requested.
+    void capture_if_requested(std::uint32_t width, std::uint32_t height);
+
+    std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
+    bool pressed_this_tick_[3] = {};
+    bool release_pending_[3] = {};
+    bool capture_requested_ = false;
+    std::uint32_t capture_width_ = 0;
+    std::uint32_t capture_height_ = 0;
+    std::vector<std::uint8_t> capture_;
+};
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,92 @@
+#include "tarnwick/ui/editor_glue.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tarnwick/ui/palette.h"
+
+namespace tarnwick::ui {
+
+WindowSize to_pixels(WindowSize logical, float scale) {
+    const auto px = [scale](std::uint32_t v) {
+        const double pixels = std::round(static_cast<double>(v) * static_cast<double>(scale));
+        return static_cast<std::uint32_t>(std::clamp(pixels, 0.0, double{MAX_EDITOR_SIDE}));
+    };
+    return {px(logical.width), px(logical.height)};
+}
+
+bool EditorGlue::set_scale_factor(float factor) {
+    if (window_.showing.load()) return false;
+    if (!(factor > 0.0f) || !std::isfinite(factor)) return false;
+    scale_ = factor;
+    return true;
+}
+
+WindowSize EditorGlue::current_size() const {
+    WindowSize pending{};
+    if (window_.peek_requested_size(pending)) return pending;
+    return window_.size();
+}
+
+void EditorGlue::apply_pending_resize(const std::function<bool(WindowSize)>& ask_host,
+                                      const std::function<void(WindowSize)>& resize_window) {
+    WindowSize requested{};
+    if (!window_.take_requested_size(requested)) return;
+    if (ask_host(to_pixels(requested, scale_))) {
+        resize_window(requested);
+        window_.set_size(requested);
+    }
+}
+
+void EditorGlue::show_resizable_area(const std::function<void()>& content) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, BG);
+    constexpr ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse |
+        ImGuiWindowFlags_NoFocusOnAppearing;
+    ImGui::Begin("##editor", nullptr, flags);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    content();
+    resize_corner();
+    ImGui::End();
+}
+
+void EditorGlue::resize_corner() {
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 window_min = ImGui::GetWindowPos();
+    const ImVec2 corner_max(window_min.x + io.DisplaySize.x, window_min.y + io.DisplaySize.y);
+    const ImVec2 corner_min(corner_max.x - RESIZE_CORNER_SIZE, corner_max.y - RESIZE_CORNER_SIZE);
+    ImGui::SetCursorScreenPos(corner_min);
+    ImGui::InvisibleButton("##resize_corner", ImVec2(RESIZE_CORNER_SIZE, RESIZE_CORNER_SIZE));
+    const bool hovered = ImGui::IsItemHovered();
+    const bool active = ImGui::IsItemActive();
+    if (active && ImGui::IsMousePosValid()) {
+        const auto side = [](float v, std::uint32_t floor) {
+            const double rounded = std::round(static_cast<double>(v));
+            return std::max(static_cast<std::uint32_t>(std::max(rounded, 0.0)), floor);
+        };
+        const WindowSize desired{side(io.MousePos.x - window_min.x + 6.0f, MIN_EDITOR_SIZE.width),
+                                 side(io.MousePos.y - window_min.y + 6.0f, MIN_EDITOR_SIZE.height)};
+        window_.request_size(desired);
+    }
+    if (hovered || active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
+
+    // The grip: three diagonal strokes in the corner's interaction colour.
+    const ImU32 colour = active ? FOREGROUND_ACTIVE : hovered ? FOREGROUND_HOVERED : TEXT;
+    const float width = active ? 2.0f : hovered ? 1.5f : 1.0f;
+    const float x = std::round(corner_max.x - 2.0f);
+    const float y = std::round(corner_max.y - 2.0f);
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    for (float w = 2.0f; w <= RESIZE_CORNER_SIZE; w += 4.0f) {
+        painter->AddLine(ImVec2(x - w, y), ImVec2(x, y - w), colour, width);
+    }
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,135 @@
+#pragma once
+
+// The clipping engine: drive, 4x oversampling, a Linkwitz-Riley split into sub
+// and top, a held sub envelope that leaves the top its room below the ceiling,
+// the top clip with its knee, safety clips, a plain clipper for comparison,
+// listen selection and a bypass crossfade to the 37-sample dry line.
+//
+// A plain value type: every buffer lives inside the object, so nothing
+// allocates after create().
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "tarnwick/dsp/svf.h"
+#include "ostrel/core/listen_mode.h"
+#include "ostrel/core/meter_snapshot.h"
+#include "tarnwick/dsp/oversampler.h"
+#include "ostrel/core/result.h"
+#include "ostrel/core/settings.h"
+
+namespace ostrel {
+
+/// Left then right; for a mono engine only the left value is used.
+using StereoFrame = std::array<float, 2>;
+
+/// Length of the dry delay line: one more than the latency.
+inline constexpr std::size_t DRY_DELAY_LENGTH = LATENCY_SAMPLES + 1;
+
+/// Everything one audio channel carries from frame to frame.
+struct ChannelState {
+    tarnwick::dsp::Oversampler oversampler;
+    std::array<float, DRY_DELAY_LENGTH> dry_delay{};
+    std::array<tarnwick::dsp::SvfState, 2> sub_lowpass{};
+    std::array<tarnwick::dsp::SvfState, 2> top_highpass{};
+    tarnwick::dsp::SvfState clip_correction{};
+    std::array<tarnwick::dsp::SvfState, 2> safety{};
+    std::uint64_t hold_counter = 0;
+    std::array<tarnwick::dsp::SvfState, 2> engine_change_lowpass{};
+    std::array<tarnwick::dsp::SvfState, 2> plain_change_lowpass{};
+    float sub_envelope = 0.0f;
+
+    /// Back to silence; the oversampler keeps its taps.
+    void clear();
+    /// True when nothing carried to the next frame is a NaN or an infinity.
+    bool is_finite() const;
+};
+
+class Engine {
+  public:
+    static Result<Engine> create(float sample_rate, std::uint64_t channel_count);
+
+    /// Validates and stores the settings. The first call after create() or
+    /// reset() sets the gains and bypass mix at once; later calls let them glide.
+    Status apply_settings(const Settings& settings);
+
+    /// Silence, empty latency line and history, then re-applies the settings.
+    Status reset();
+
+    StereoFrame process_frame(StereoFrame input, ListenMode listen);
+
+    /// Fills `out` and restarts the per-snapshot peaks and ratios.
+    void take_snapshot(MeterSnapshot& out);
+
+    /// True when every value carried from frame to frame (filter and ring
+    /// states, envelopes, gains, meters) is finite. Once one is not, the
+    /// output stays non-finite until reset().
+    bool state_is_finite() const;
+
+    const Settings& settings() const { return settings_; }
+    std::uint64_t channel_count() const { return channel_count_; }
+    float sample_rate() const { return sample_rate_; }
+    float drive_gain() const { return drive_gain_; }
+    float ceiling_gain() const { return ceiling_gain_; }
+    float bypass_mix() const { return bypass_mix_; }
+    std::uint64_t hold_length() const { return hold_length_; }
+    float release_coefficient() const { return release_coefficient_; }
+    const tarnwick::dsp::SvfCoefficients& split_lowpass() const { return split_lowpass_; }
+    const tarnwick::dsp::SvfCoefficients& split_highpass() const { return split_highpass_; }
+    const ChannelState& channel(std::size_t index) const { return channels_[index]; }
+
+  private:
+    struct Meters {
+        float engine_change_mean_square = 0.0f;
+        float plain_change_mean_square = 0.0f;
+        float sub_mean_square = 0.0f;
+        float input_peak = 0.0f;
+        float output_peak = 0.0f;
+        float sub_peak = 0.0f;
+        float top_overshoot = 0.0f;
+        float safety_overshoot = 0.0f;
+    };
+
+    /// Per-frame values shared by the channels.
+    struct FrameConstants {
+        float ceiling;
+        float soft;
+        float plain_knee_start;
+        float plain_knee_width;
+        float overshoot_floor;
+    };
+
+    Engine(float sample_rate, std::uint64_t channel_count);
+
+    void recompute_coefficients(const Settings& settings);
+    float process_channel(ChannelState& ch, float x, ListenMode listen, const FrameConstants& k,
+                          HistoryEntry* history);
+
+    std::array<ChannelState, 2> channels_;
+    Settings settings_{};
+    std::uint64_t channel_count_ = 1;
+    tarnwick::dsp::SvfCoefficients split_lowpass_{};
+    tarnwick::dsp::SvfCoefficients split_highpass_{};
+    std::uint64_t hold_length_ = 0;
+    float release_coefficient_ = 0.0f;
+    float soft_fraction_ = 0.0f;
+    std::uint64_t dry_write_index_ = 0;
+    std::array<HistoryEntry, HISTORY_LENGTH> history_{};
+    std::uint64_t history_write_index_ = 0;
+    float sample_rate_ = 0.0f;
+    float oversampled_rate_ = 0.0f;
+    float drive_gain_ = 1.0f;
+    float ceiling_gain_ = 1.0f;
+    float bypass_mix_ = 0.0f;
+    float gain_coefficient_ = 0.0f;
+    float bypass_coefficient_ = 0.0f;
+    float mean_square_coefficient_ = 0.0f;
+    // Glide targets: pure functions of the stored settings, kept with them.
+    float drive_target_ = 1.0f;
+    float ceiling_target_ = 1.0f;
+    Meters meters_{};
+    bool initialised_ = false;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,84 @@
+// Engine::take_snapshot: turns the meter accumulators and the display history
+// into one MeterSnapshot.
+
+#include <cmath>
+#include <limits>
+
+#include "ostrel/core/engine.h"
+#include "tarnwick/dsp/float_ops.h"
+
+namespace ostrel {
+
+using tarnwick::dsp::log10_f;
+using tarnwick::dsp::max_ignore_nan;
+using tarnwick::dsp::min_ignore_nan;
+
+namespace {
+
+/// A zero peak reads -120 dB; a tiny non-zero one reads down to -180 dB.
+float peak_db(float peak) {
+    return peak > 0.0f ? 20.0f * log10_f(max_ignore_nan(peak, 1e-9f)) : -120.0f;
+}
+
+/// How far a ratio exceeded 1, in dB; 0 when it never did.
+float overshoot_db(float ratio) {
+    return ratio > 1.0f ? 20.0f * log10_f(max_ignore_nan(ratio, 1e-9f)) : 0.0f;
+}
+
+/// Quieter subs than this mean square give no low-end reading.
+constexpr float MIN_SUB_MEAN_SQUARE = 1e-5f;
+
+float change_db(float change_mean_square, float sub_mean_square) {
+    return 10.0f * log10_f(max_ignore_nan(change_mean_square, 1e-20f) / sub_mean_square);
+}
+
+}  // namespace
+
+void Engine::take_snapshot(MeterSnapshot& out) {
+    const Meters m = meters_;
+    meters_.input_peak = 0.0f;
+    meters_.output_peak = 0.0f;
+    meters_.sub_peak = 0.0f;
+    meters_.top_overshoot = 0.0f;
+    meters_.safety_overshoot = 0.0f;
+
+    out.in_peak_db = peak_db(m.input_peak);
+    out.out_peak_db = peak_db(m.output_peak);
+    out.sub_peak_db = peak_db(m.sub_peak);
+    out.top_clip_db = overshoot_db(m.top_overshoot);
+    out.safety_clip_db = overshoot_db(m.safety_overshoot);
+    if (m.sub_mean_square > MIN_SUB_MEAN_SQUARE) {
+        out.low_end_change_db = change_db(m.engine_change_mean_square, m.sub_mean_square);
+        out.plain_low_end_change_db = change_db(m.plain_change_mean_square, m.sub_mean_square);
+    } else {
+        out.low_end_change_db = std::numeric_limits<float>::quiet_NaN();
+        out.plain_low_end_change_db = std::numeric_limits<float>::quiet_NaN();
+    }
+    out.ceiling_db = settings_.ceiling_db;
+    out.latency_samples = LATENCY_SAMPLES;
+    out.sample_rate = sample_rate_;
+
+    // 256 columns of eight frames each, oldest first, starting at the oldest
+    // history entry.
+    constexpr float largest = std::numeric_limits<float>::max();
+    std::size_t position = history_write_index_;
+    for (std::size_t column = 0; column < DISPLAY_COLUMNS; ++column) {
+        float minimum = largest;
+        float maximum = -largest;
+        const HistoryEntry* last = nullptr;
+        for (std::size_t i = 0; i < FRAMES_PER_COLUMN; ++i) {
+            const HistoryEntry& entry = history_[position];
+            minimum = min_ignore_nan(minimum, entry.minimum);
+            maximum = max_ignore_nan(maximum, entry.maximum);
+            last = &entry;
+            position = (position + 1) % HISTORY_LENGTH;
+        }
+        const bool any = minimum <= maximum;
+        out.wave_min[column] = any ? minimum : 0.0f;
+        out.wave_max[column] = any ? maximum : 0.0f;
+        out.sub_wave[column] = last->sub;
+        out.room_wave[column] = last->room;
+    }
+}
+
+}  // namespace ostrel
