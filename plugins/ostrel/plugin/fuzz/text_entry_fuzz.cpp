@@ -11,14 +11,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static ostrel::PluginParams params;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (std::size_t i = 0; i < ostrel::FLOAT_PARAM_COUNT; ++i) {
-        const auto n = params.float_param(i)->parse_text(text);
+    for (std::size_t i = 0; i < ostrel::PARAM_COUNT; ++i) {
+        const auto n = params[i].parse_text(text);
         if (n && !(*n >= 0.0 && *n <= 1.0)) std::abort();
         if (n) {
-            params.float_param(i)->set_normalized(*n);
-            if (!std::isfinite(params.float_param(i)->plain())) std::abort();
+            params[i].set_normalized(*n);
+            if (!std::isfinite(params[i].plain())) std::abort();
         }
     }
-    ostrel::BoolParam::parse_text(text);
     return 0;
 }

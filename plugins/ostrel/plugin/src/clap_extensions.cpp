@@ -65,24 +65,19 @@ const clap_plugin_audio_ports_config_t audio_ports_config{
 // ---- parameters -------------------------------------------------------------------
 bool param_info(const clap_plugin_t* p, std::uint32_t index, clap_param_info_t* info) {
     if (index >= PARAM_COUNT || info == nullptr) return false;
-    const PluginParams& params = *self(p).plugin().params();
+    const Param& param = (*self(p).plugin().params())[index];
+    const ParamInfo& row = param.info();
     std::memset(info, 0, sizeof *info);
+    info->id = param.clap_id();
     info->cookie = nullptr;
     info->min_value = 0.0;
     info->max_value = 1.0;
+    info->default_value = to_normalized(row, row.default_value);
+    copy_text(info->name, sizeof info->name, row.name);
     copy_text(info->module, sizeof info->module, "");
     info->flags = CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_MODULATABLE;
-    if (index == BYPASS_INDEX) {
-        info->id = params.bypass.clap_id();
-        info->flags |= CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED;
-        copy_text(info->name, sizeof info->name, params.bypass.name());
-        info->default_value = params.bypass.default_value() ? 1.0 : 0.0;
-    } else {
-        const FloatParam& f = *params.float_param(index);
-        info->id = f.clap_id();
-        copy_text(info->name, sizeof info->name, f.spec().name);
-        info->default_value = f.spec().to_normalized(f.spec().default_value);
-    }
+    if (row.stepped()) info->flags |= CLAP_PARAM_IS_STEPPED;
+    if (row.is_bypass) info->flags |= CLAP_PARAM_IS_BYPASS;
     return true;
 }
 
@@ -94,12 +89,8 @@ bool param_value(const clap_plugin_t* p, clap_id id, double* value) {
     // A float answers the mapping of its plain value, the one fact the saved
     // state keeps, so a save and load round trip answers the same bits (and
     // a new instance answers exactly the default its info reports).
-    if (*index == BYPASS_INDEX) {
-        *value = static_cast<double>(params.bypass.unmodulated_normalized());
-    } else {
-        const FloatParam& f = *params.float_param(*index);
-        *value = f.spec().to_normalized(f.unmodulated_plain());
-    }
+    const Param& param = params[*index];
+    *value = to_normalized(param.info(), param.unmodulated_plain());
     return true;
 }
 
@@ -108,8 +99,7 @@ bool param_value_to_text(const clap_plugin_t* p, clap_id id, double value, char*
     const PluginParams& params = *self(p).plugin().params();
     const auto index = params.index_of(id);
     if (!index || out == nullptr || capacity == 0) return false;
-    const std::string text = *index == BYPASS_INDEX ? BoolParam::value_text(value)
-                                                    : params.float_param(*index)->value_text(value);
+    const std::string text = params[*index].value_text(value);
     copy_text(out, capacity, text.c_str());
     return true;
 }
@@ -118,11 +108,7 @@ bool param_text_to_value(const clap_plugin_t* p, clap_id id, const char* text, d
     const PluginParams& params = *self(p).plugin().params();
     const auto index = params.index_of(id);
     if (!index || text == nullptr || value == nullptr) return false;
-    if (*index == BYPASS_INDEX) {
-        *value = BoolParam::parse_text(text) ? 1.0 : 0.0;
-        return true;
-    }
-    const auto normalized = params.float_param(*index)->parse_text(text);
+    const auto normalized = params[*index].parse_text(text);
     if (!normalized) return false;
     *value = *normalized;
     return true;

@@ -128,22 +128,14 @@ void ClapInstance::apply_events(const clap_input_events_t* events) {
             if (!is_global(e)) continue;
             const auto index = params.index_of(e.param_id);
             if (!index) continue;
-            if (*index == BYPASS_INDEX) {
-                params.bypass.set_normalized(e.value);
-            } else {
-                params.float_param(*index)->set_normalized(e.value);
-            }
+            params[*index].set_normalized(e.value);
         } else if (header->type == CLAP_EVENT_PARAM_MOD &&
                    header->size >= sizeof(clap_event_param_mod_t)) {
             const auto& e = *reinterpret_cast<const clap_event_param_mod_t*>(header);
             if (!is_global(e)) continue;
             const auto index = params.index_of(e.param_id);
             if (!index) continue;
-            if (*index == BYPASS_INDEX) {
-                params.bypass.set_modulation(e.amount);
-            } else {
-                params.float_param(*index)->set_modulation(e.amount);
-            }
+            params[*index].set_modulation(e.amount);
         }
     }
 }

@@ -18,16 +18,9 @@ class OstrelEditor::Sink final : public ui::ParamEditSink {
         push({ParamEdit::Kind::Begin, id_of(index), 0.0});
     }
     void set_value(std::size_t index, float plain) override {
-        PluginParams& p = *editor_.params_;
-        double normalized = 0.0;
-        if (index == ui::BYPASS_CONTROL) {
-            normalized = plain > 0.5f ? 1.0 : 0.0;
-            p.bypass.set_normalized(normalized);
-        } else {
-            FloatParam& f = *p.float_param(index);
-            normalized = f.spec().to_normalized(plain);
-            f.set_normalized(normalized);
-        }
+        Param& param = (*editor_.params_)[index];
+        const double normalized = to_normalized(param.info(), plain);
+        param.set_normalized(normalized);
         push({ParamEdit::Kind::Value, id_of(index), normalized});
     }
     void end_gesture(std::size_t index) override {
@@ -35,10 +28,7 @@ class OstrelEditor::Sink final : public ui::ParamEditSink {
     }
 
   private:
-    std::uint32_t id_of(std::size_t index) const {
-        const PluginParams& p = *editor_.params_;
-        return index == ui::BYPASS_CONTROL ? p.bypass.clap_id() : p.float_param(index)->clap_id();
-    }
+    std::uint32_t id_of(std::size_t index) const { return (*editor_.params_)[index].clap_id(); }
     void push(const ParamEdit& e) {
         editor_.edits_.push(e);
         queued_ = true;
@@ -115,14 +105,9 @@ void OstrelEditor::frame_step() {
     shared_->meters.take(state_.snapshot);
 
     // 2. This frame's values and an untouched copy.
-    const PluginParams& p = *params_;
     ui::ControlValues values;
-    values.drive = p.drive.plain();
-    values.ceiling = p.ceiling.plain();
-    values.split = p.split.plain();
-    values.hold = p.hold.plain();
-    values.soft = p.soft.plain();
-    values.bypass = p.bypass.value();
+    for (std::size_t i = 0; i < PARAM_COUNT; ++i)
+        values[i] = (*params_)[i].plain();
     const ui::ControlValues before = values;
 
     // 3. The editor in its resizable area.

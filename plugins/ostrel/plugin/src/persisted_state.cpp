@@ -138,18 +138,23 @@ std::optional<tarnwick::ui::WindowSize> read_editor_size(std::string_view text) 
     return tarnwick::ui::WindowSize{wh[0], wh[1]};
 }
 
+/// A switch is saved as a bool, every other parameter as an f32.
+StoredParam::Type saved_type(const ParamInfo& info) {
+    return info.stepped() ? StoredParam::Type::Bool : StoredParam::Type::F32;
+}
+
 void apply_param(const StoredParam& p, PluginParams& params) {
-    if (p.id == params.bypass.id()) {
-        if (p.type == StoredParam::Type::Bool) params.bypass.set_value(p.boolean);
-        return;
-    }
-    for (std::size_t i = 0; i < FLOAT_PARAM_COUNT; ++i) {
-        FloatParam& f = *params.float_param(i);
-        if (p.id != f.spec().id) continue;
-        if (p.type == StoredParam::Type::F32) {
+    for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
+        Param& param = params[i];
+        const ParamInfo& info = param.info();
+        if (p.id != info.id) continue;
+        if (p.type != saved_type(info)) return;  // a mistyped value is skipped
+        if (p.type == StoredParam::Type::Bool) {
+            param.set_plain(p.boolean ? 1.0f : 0.0f);
+        } else {
             // Only a corrupted or hand-edited project holds a value outside the
             // range; clamp it so the project still activates.
-            f.set_plain(std::clamp(p.f32, f.spec().min, f.spec().max));
+            param.set_plain(std::clamp(p.f32, info.min, info.max));
         }
         return;
     }
@@ -159,11 +164,16 @@ std::string editor_size_text(tarnwick::ui::WindowSize size) {
     return "{\"size\":[" + std::to_string(size.width) + "," + std::to_string(size.height) + "]}";
 }
 
-void append_tagged_float(std::string& out, const char* id, float value) {
-    append_json_string(out, id);
-    out += ":{\"f32\":";
-    out += json_float(value);
-    out += '}';
+/// "id":{"bool":true} or "id":{"f32":value} for one parameter's unmodulated value.
+void append_tagged_value(std::string& out, const Param& param) {
+    append_json_string(out, param.info().id);
+    if (saved_type(param.info()) == StoredParam::Type::Bool) {
+        out += param.unmodulated_plain() > 0.5f ? ":{\"bool\":true}" : ":{\"bool\":false}";
+    } else {
+        out += ":{\"f32\":";
+        out += json_float(param.unmodulated_plain());
+        out += '}';
+    }
 }
 
 }  // namespace
@@ -214,18 +224,13 @@ std::string write_state_document(const PluginParams& params) {
     out += "{\"version\":";
     append_json_string(out, PLUGIN_VERSION);
     // Parameters in ascending byte order of their ids.
-    out += ",\"params\":{\"bypass\":{\"bool\":";
-    out += params.bypass.unmodulated_value() ? "true" : "false";
-    out += "},";
-    append_tagged_float(out, "ceiling", params.ceiling.unmodulated_plain());
-    out += ',';
-    append_tagged_float(out, "drive", params.drive.unmodulated_plain());
-    out += ',';
-    append_tagged_float(out, "hold", params.hold.unmodulated_plain());
-    out += ',';
-    append_tagged_float(out, "soft", params.soft.unmodulated_plain());
-    out += ',';
-    append_tagged_float(out, "split", params.split.unmodulated_plain());
+    out += ",\"params\":{";
+    const char* separator = "";
+    for (const std::size_t index : saved_order()) {
+        out += separator;
+        append_tagged_value(out, params[index]);
+        separator = ",";
+    }
     out += "},\"fields\":{\"editor\":";
     append_json_string(out, editor_size_text(params.editor_state.size()));
     out += "}}";

@@ -23,52 +23,73 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-}  // namespace
-
-double FloatParamSpec::to_normalized(float plain) const {
-    const double lo = min;
-    const double hi = max;
-    const double x = std::clamp(static_cast<double>(plain), lo, hi);
-    const double linear = (x - lo) / (hi - lo);
-    return skew == 1.0f ? linear : std::pow(linear, static_cast<double>(skew));
+/// "on" or "true" in any letter case.
+bool reads_as_on(std::string_view text) {
+    std::string lower(trim(text));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "on" || lower == "true";
 }
 
-float FloatParamSpec::from_normalized(double normalized) const {
-    const double lo = min;
-    const double hi = max;
+}  // namespace
+
+double to_normalized(const ParamInfo& info, float plain) {
+    const double lo = info.min;
+    const double hi = info.max;
+    const double x = std::clamp(static_cast<double>(plain), lo, hi);
+    const double linear = (x - lo) / (hi - lo);
+    return info.skew == 1.0f ? linear : std::pow(linear, static_cast<double>(info.skew));
+}
+
+float from_normalized(const ParamInfo& info, double normalized) {
+    const double lo = info.min;
+    const double hi = info.max;
     const double n = clamp01(normalized);
-    const double shaped = skew == 1.0f ? n : std::pow(n, 1.0 / static_cast<double>(skew));
+    const double shaped = info.skew == 1.0f ? n : std::pow(n, 1.0 / static_cast<double>(info.skew));
     return static_cast<float>(lo + shaped * (hi - lo));
 }
 
-FloatParam::FloatParam(const FloatParamSpec& spec)
-    : spec_(spec),
-      plain_(spec.default_value),
-      normalized_(static_cast<float>(spec.to_normalized(spec.default_value))),
-      unmodulated_plain_(spec.default_value),
-      unmodulated_normalized_(static_cast<float>(spec.to_normalized(spec.default_value))) {}
+Param::Param(const ParamInfo& info)
+    : info_(info),
+      plain_(info.default_value),
+      normalized_(static_cast<float>(to_normalized(info, info.default_value))),
+      unmodulated_plain_(info.default_value),
+      unmodulated_normalized_(static_cast<float>(to_normalized(info, info.default_value))) {}
 
-void FloatParam::set_normalized(double normalized) {
+void Param::set_normalized(double normalized) {
     const double n = clamp01(normalized);
-    unmodulated_plain_.store(spec_.from_normalized(n), std::memory_order_relaxed);
+    if (info_.stepped()) {
+        set_plain(n > 0.5 ? 1.0f : 0.0f);
+        return;
+    }
+    unmodulated_plain_.store(from_normalized(info_, n), std::memory_order_relaxed);
     unmodulated_normalized_.store(static_cast<float>(n), std::memory_order_relaxed);
     apply_modulation();
 }
 
-void FloatParam::set_modulation(double offset) {
+void Param::set_modulation(double offset) {
     modulation_.store(static_cast<float>(offset), std::memory_order_relaxed);
     apply_modulation();
 }
 
-void FloatParam::set_plain(float plain) {
+void Param::set_plain(float plain) {
+    if (info_.stepped()) plain = plain > 0.5f ? 1.0f : 0.0f;
     unmodulated_plain_.store(plain, std::memory_order_relaxed);
-    unmodulated_normalized_.store(static_cast<float>(spec_.to_normalized(plain)),
+    unmodulated_normalized_.store(static_cast<float>(to_normalized(info_, plain)),
                                   std::memory_order_relaxed);
     apply_modulation();
 }
 
-void FloatParam::apply_modulation() {
+void Param::apply_modulation() {
     const float offset = modulation();
+    if (info_.stepped()) {
+        // A switch is on while its effective normalized value exceeds 0.5.
+        const double n =
+            clamp01(static_cast<double>(unmodulated_normalized()) + static_cast<double>(offset));
+        plain_.store(n > 0.5 ? 1.0f : 0.0f, std::memory_order_relaxed);
+        normalized_.store(static_cast<float>(n), std::memory_order_relaxed);
+        return;
+    }
     if (offset == 0.0f) {
         // Unmodulated: the plain value is exactly the one that was set.
         plain_.store(unmodulated_plain(), std::memory_order_relaxed);
@@ -77,17 +98,19 @@ void FloatParam::apply_modulation() {
     }
     const double n =
         clamp01(static_cast<double>(unmodulated_normalized()) + static_cast<double>(offset));
-    plain_.store(spec_.from_normalized(n), std::memory_order_relaxed);
+    plain_.store(from_normalized(info_, n), std::memory_order_relaxed);
     normalized_.store(static_cast<float>(n), std::memory_order_relaxed);
 }
 
-std::string FloatParam::value_text(double normalized) const {
-    return shortest_fixed(spec_.from_normalized(normalized)) + spec_.unit;
+std::string Param::value_text(double normalized) const {
+    if (info_.text == TextFormat::OnOff) return normalized > 0.5 ? "On" : "Off";
+    return shortest_fixed(from_normalized(info_, normalized)) + info_.unit;
 }
 
-std::optional<double> FloatParam::parse_text(std::string_view text) const {
+std::optional<double> Param::parse_text(std::string_view text) const {
+    if (info_.text == TextFormat::OnOff) return reads_as_on(text) ? 1.0 : 0.0;
     text = trim(text);
-    const std::string_view unit(spec_.unit);
+    const std::string_view unit(info_.unit);
     while (!unit.empty() && text.size() >= unit.size() &&
            text.substr(text.size() - unit.size()) == unit) {
         text.remove_suffix(unit.size());
@@ -95,78 +118,21 @@ std::optional<double> FloatParam::parse_text(std::string_view text) const {
     const std::optional<float> value = parse_float(text);
     // A NaN would jam the engine's settings: refuse it like unparsable text.
     if (!value || std::isnan(*value)) return std::nullopt;
-    return spec_.to_normalized(*value);
-}
-
-BoolParam::BoolParam(const char* id, const char* name, bool default_value)
-    : id_(id),
-      name_(name),
-      default_(default_value),
-      value_(default_value),
-      unmodulated_value_(default_value),
-      normalized_(default_value ? 1.0f : 0.0f),
-      unmodulated_normalized_(default_value ? 1.0f : 0.0f) {}
-
-void BoolParam::set_normalized(double normalized) {
-    set_value(clamp01(normalized) > 0.5);
-}
-
-void BoolParam::set_modulation(double offset) {
-    modulation_.store(static_cast<float>(offset), std::memory_order_relaxed);
-    apply_modulation();
-}
-
-void BoolParam::set_value(bool on) {
-    unmodulated_value_.store(on, std::memory_order_relaxed);
-    unmodulated_normalized_.store(on ? 1.0f : 0.0f, std::memory_order_relaxed);
-    apply_modulation();
-}
-
-void BoolParam::apply_modulation() {
-    const double n = clamp01(static_cast<double>(unmodulated_normalized()) +
-                             static_cast<double>(modulation_.load(std::memory_order_relaxed)));
-    value_.store(n > 0.5, std::memory_order_relaxed);
-    normalized_.store(static_cast<float>(n), std::memory_order_relaxed);
-}
-
-std::string BoolParam::value_text(double normalized) {
-    return normalized > 0.5 ? "On" : "Off";
-}
-
-bool BoolParam::parse_text(std::string_view text) {
-    text = trim(text);
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "on" || lower == "true";
-}
-
-FloatParam* PluginParams::float_param(std::size_t index) {
-    FloatParam* all[FLOAT_PARAM_COUNT] = {&drive, &ceiling, &split, &hold, &soft};
-    return index < FLOAT_PARAM_COUNT ? all[index] : nullptr;
-}
-
-const FloatParam* PluginParams::float_param(std::size_t index) const {
-    return const_cast<PluginParams*>(this)->float_param(index);
+    return to_normalized(info_, *value);
 }
 
 std::optional<std::size_t> PluginParams::index_of(std::uint32_t clap_id) const {
-    for (std::size_t i = 0; i < FLOAT_PARAM_COUNT; ++i) {
-        if (float_param(i)->clap_id() == clap_id) return i;
+    for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
+        if (params_[i].clap_id() == clap_id) return i;
     }
-    if (bypass.clap_id() == clap_id) return BYPASS_INDEX;
     return std::nullopt;
 }
 
 Settings PluginParams::settings() const {
-    Settings s;
-    s.drive_db = drive.plain();
-    s.ceiling_db = ceiling.plain();
-    s.split_hz = split.plain();
-    s.hold_ms = hold.plain();
-    s.soft_percent = soft.plain();
-    s.bypass = bypass.value();
-    return s;
+    std::array<float, PARAM_COUNT> plain{};
+    for (std::size_t i = 0; i < PARAM_COUNT; ++i)
+        plain[i] = params_[i].plain();
+    return settings_from(plain);
 }
 
 }  // namespace ostrel

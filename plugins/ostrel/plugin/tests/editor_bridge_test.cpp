@@ -41,10 +41,10 @@ TEST(EditorBridge, DragArrivesInFullWithoutProcessing) {
     for (int moved = 10; moved <= 90; moved += 10) {
         f.run(ImVec2(c.x, c.y - static_cast<float>(moved)), true);
         // No process call in between: the knob must see its own edits.
-        EXPECT_NEAR(params->drive.plain(), static_cast<float>(moved) * 24.0f / 180.0f, 1e-3f);
+        EXPECT_NEAR((*params)[DRIVE].plain(), static_cast<float>(moved) * 24.0f / 180.0f, 1e-3f);
     }
     f.run(ImVec2(c.x, c.y - 90), false);
-    EXPECT_NEAR(params->drive.plain(), 12.0f, 1e-4f);
+    EXPECT_NEAR((*params)[DRIVE].plain(), 12.0f, 1e-4f);
     EXPECT_GT(flush_requests, 0);
 
     std::vector<ParamEdit> edits;
@@ -54,7 +54,7 @@ TEST(EditorBridge, DragArrivesInFullWithoutProcessing) {
     ASSERT_EQ(edits.size(), 11u);  // begin, nine values, end
     EXPECT_EQ(edits.front().kind, ParamEdit::Kind::Begin);
     EXPECT_EQ(edits.back().kind, ParamEdit::Kind::End);
-    EXPECT_EQ(edits.front().param_id, params->drive.clap_id());
+    EXPECT_EQ(edits.front().param_id, (*params)[DRIVE].clap_id());
     EXPECT_NEAR(edits[9].value, 0.5, 1e-5);
 }
 

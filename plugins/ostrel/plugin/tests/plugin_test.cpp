@@ -93,7 +93,7 @@ TEST(Plugin, FailedInitializeKeepsThePreviousEngine) {
     EXPECT_TRUE(p.has_engine());
     EXPECT_EQ(p.meter_interval(), 1470u);
     // Out-of-range values refuse the activation.
-    p.params()->drive.set_plain(30.0f);
+    (*p.params())[DRIVE].set_plain(30.0f);
     EXPECT_FALSE(p.initialize(1, 44100.0f));
 }
 

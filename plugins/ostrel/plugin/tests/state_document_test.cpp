@@ -22,9 +22,9 @@ TEST(StateDocument, NewInstanceIsByteExact) {
 
 TEST(StateDocument, ChangedValuesTakeTheirSortedPlaces) {
     PluginParams p;
-    p.drive.set_normalized(12.5 / 24.0);
-    p.bypass.set_normalized(1.0);
-    p.drive.set_modulation(0.2);  // modulation is never saved
+    p[DRIVE].set_normalized(12.5 / 24.0);
+    p[BYPASS].set_normalized(1.0);
+    p[DRIVE].set_modulation(0.2);  // modulation is never saved
     p.editor_state.set_size({1200, 800});
     const std::string doc = write_state_document(p);
     EXPECT_NE(doc.find(R"("bypass":{"bool":true},"ceiling")"), std::string::npos) << doc;
@@ -65,11 +65,11 @@ TEST(StateDocument, LoadRules) {
     };
     for (const LoadCase& c : cases) {
         PluginParams p;
-        p.soft.set_normalized(0.5);
+        p[SOFT].set_normalized(0.5);
         const bool ok = load_state_document(c.document, p);
         EXPECT_EQ(ok, c.accepted) << c.what;
-        EXPECT_EQ(p.drive.unmodulated_plain(), c.accepted ? 6.0f : 0.0f) << c.what;
-        EXPECT_EQ(p.soft.plain(), 50.0f) << c.what;  // absent members keep their value
+        EXPECT_EQ(p[DRIVE].unmodulated_plain(), c.accepted ? 6.0f : 0.0f) << c.what;
+        EXPECT_EQ(p[SOFT].plain(), 50.0f) << c.what;  // absent members keep their value
     }
 }
 
@@ -80,11 +80,11 @@ TEST(StateDocument, SkipsWhatDoesNotFit) {
         R"("hold":{"f32":null},"split":{"i32":7},"ceiling":{"string":"x"},"bypass":{"bool":true}},)"
         R"("fields":{"editor":"{\"size\":[1,2,3]}","other":"x"}})";
     ASSERT_TRUE(load_state_document(doc, p));
-    EXPECT_EQ(p.drive.plain(), 3.5f);
-    EXPECT_TRUE(p.bypass.value());
-    EXPECT_EQ(p.soft.plain(), 0.0f);
-    EXPECT_EQ(p.hold.plain(), 60.0f);
-    EXPECT_EQ(p.split.plain(), 120.0f);
+    EXPECT_EQ(p[DRIVE].plain(), 3.5f);
+    EXPECT_TRUE(p[BYPASS].is_on());
+    EXPECT_EQ(p[SOFT].plain(), 0.0f);
+    EXPECT_EQ(p[HOLD].plain(), 60.0f);
+    EXPECT_EQ(p[SPLIT].plain(), 120.0f);
     EXPECT_EQ(p.editor_state.size().width, 980u);
 
     ASSERT_TRUE(load_state_document(R"({"params":{},"fields":{"editor":"{}"}})", p));
@@ -100,23 +100,23 @@ TEST(StateDocument, OutOfRangeValuesAreClampedIntoTheRange) {
     ASSERT_TRUE(load_state_document(
         R"({"params":{"drive":{"f32":99.0},"ceiling":{"f32":-40},"split":{"f32":1e30}},"fields":{}})",
         p));
-    EXPECT_EQ(p.drive.plain(), 24.0f);
-    EXPECT_EQ(p.ceiling.plain(), -12.0f);
-    EXPECT_EQ(p.split.plain(), 300.0f);
+    EXPECT_EQ(p[DRIVE].plain(), 24.0f);
+    EXPECT_EQ(p[CEILING].plain(), -12.0f);
+    EXPECT_EQ(p[SPLIT].plain(), 300.0f);
     EXPECT_TRUE(validate(p.settings()).ok());
 }
 
 TEST(StateDocument, RoundTripKeepsEveryFloatExactly) {
     PluginParams a;
-    a.drive.set_normalized(0.123456789);
-    a.ceiling.set_normalized(0.3333);
-    a.split.set_normalized(0.7777);
-    a.hold.set_normalized(0.0001);
-    a.soft.set_normalized(0.999);
+    a[DRIVE].set_normalized(0.123456789);
+    a[CEILING].set_normalized(0.3333);
+    a[SPLIT].set_normalized(0.7777);
+    a[HOLD].set_normalized(0.0001);
+    a[SOFT].set_normalized(0.999);
     PluginParams b;
     ASSERT_TRUE(load_state_document(write_state_document(a), b));
-    for (std::size_t i = 0; i < FLOAT_PARAM_COUNT; ++i) {
-        EXPECT_EQ(a.float_param(i)->plain(), b.float_param(i)->plain()) << i;
+    for (std::size_t i = 0; i < SOFT + 1; ++i) {
+        EXPECT_EQ(a[i].plain(), b[i].plain()) << i;
     }
     EXPECT_EQ(write_state_document(a), write_state_document(b));
 }

@@ -98,12 +98,13 @@ void knob_panel(float content_width, ControlValues& values, EditorState& state) 
                         ImVec2(ImGui::GetStyle().ItemSpacing.x * 0.5f, 0));
     constexpr ImGuiTableFlags flags =
         ImGuiTableFlags_SizingStretchSame | ImGuiTableFlags_NoPadOuterX;
-    if (ImGui::BeginTable("knobs", 5, flags, ImVec2(content_width, 0.0f))) {
-        for (std::size_t i = 0; i < FLOAT_CONTROL_COUNT; ++i) {
+    constexpr int columns = static_cast<int>(std::size(texts::KNOBS));
+    if (ImGui::BeginTable("knobs", columns, flags, ImVec2(content_width, 0.0f))) {
+        for (const texts::KnobText& k : texts::KNOBS) {
             ImGui::TableNextColumn();
-            const texts::KnobText& k = texts::KNOBS[i];
-            const KnobResponse r = knob(k.label, values.float_field(i), {k.min, k.max},
-                                        k.default_value, k.unit, 72.0f, ACCENT);
+            const ParamInfo& p = PARAMS[k.param];
+            const KnobResponse r = knob(p.name, values[k.param], {p.min, p.max}, p.default_value,
+                                        p.unit, 72.0f, ACCENT);
             // Left to right: the one further right wins.
             if (r.hovered || r.focused) state.hint = k.description;
         }

@@ -103,7 +103,9 @@ void header_row(ControlValues& values, EditorState& state) {
 
     // The rest of the row, from the right edge leftwards.
     const float right_edge = row_min.x + ImGui::GetContentRegionAvail().x;
-    listen_selector(values.bypass, state.listen_mode, right_edge, row_min.y, row_height);
+    bool bypass = values.bypass();
+    listen_selector(bypass, state.listen_mode, right_edge, row_min.y, row_height);
+    values[BYPASS] = bypass ? 1.0f : 0.0f;
     ImGui::SetCursorScreenPos(row_min);
     ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, row_height));
 }

@@ -57,13 +57,13 @@ StatusTexts status_texts(const ControlValues& values, const MeterSnapshot& s) {
     }
 
     if (s.sub_peak_db > -119.0f) {
-        const float room = std::max(values.ceiling - s.sub_peak_db, 0.0f);
+        const float room = std::max(values[CEILING] - s.sub_peak_db, 0.0f);
         t.sub_and_room =
             format_fixed(s.sub_peak_db, 1) + " dBFS" + texts::DOT + format_fixed(room, 1) + " dB";
     } else {
         t.sub_and_room = texts::EM_DASH;
     }
-    t.warning = s.sub_peak_db > values.ceiling - 1.0f;
+    t.warning = s.sub_peak_db > values[CEILING] - 1.0f;
 
     t.in_level = tarnwick::ui::level_text(s.in_peak_db);
     t.out_level = tarnwick::ui::level_text(s.out_peak_db);
@@ -149,11 +149,11 @@ void scope_panel(float content_width, const ControlValues& values, const MeterSn
     };
 
     p->AddLine(ImVec2(left, mid), ImVec2(right, mid), ZERO_LINE, 1.0f);
-    const float g = ceiling_gain(values.ceiling);
+    const float g = ceiling_gain(values[CEILING]);
     p->AddLine(ImVec2(left, y(g)), ImVec2(right, y(g)), CEILING_LINE, 1.0f);
     p->AddLine(ImVec2(left, y(-g)), ImVec2(right, y(-g)), CEILING_LINE, 1.0f);
     ImFont* label_font = font(Family::Proportional, 10.0f);
-    const std::string label = ceiling_label(values.ceiling);
+    const std::string label = ceiling_label(values[CEILING]);
     const ImVec2 label_size = label_font->CalcTextSizeA(10.0f, 1e9f, 0.0f, label.c_str());
     p->AddText(label_font, 10.0f, ImVec2(right - 4.0f - label_size.x, y(g) - 3.0f - label_size.y),
                ACCENT, label.c_str());

@@ -27,7 +27,7 @@ void drag_up(EditorHarness& h, const char* knob, float points) {
 TEST(Editor, DraggingDriveUp90PointsSets12dBInOneGesture) {
     EditorHarness h;
     drag_up(h, "Drive", 90.0f);
-    EXPECT_NEAR(h.values.drive, 12.0f, 1e-4f);
+    EXPECT_NEAR(h.values[DRIVE], 12.0f, 1e-4f);
     ASSERT_GE(h.sink.edits.size(), 3u);
     EXPECT_EQ(h.sink.edits.front(), (Edit{"begin", 0, 0.0f}));
     EXPECT_EQ(h.sink.edits.back(), (Edit{"end", 0, 0.0f}));
@@ -46,22 +46,22 @@ TEST(Editor, ShiftDragIsTenTimesFinerAndStopsAtTheEnds) {
     EditorHarness h;
     h.shift = true;
     drag_up(h, "Drive", 90.0f);
-    EXPECT_NEAR(h.values.drive, 1.2f, 1e-4f);
+    EXPECT_NEAR(h.values[DRIVE], 1.2f, 1e-4f);
     h.shift = false;
     for (int i = 0; i < 30; ++i)
         h.frame();  // not a double-click
     drag_up(h, "Drive", 400.0f);
-    EXPECT_EQ(h.values.drive, 24.0f);
+    EXPECT_EQ(h.values[DRIVE], 24.0f);
 }
 
 TEST(Editor, DoubleClickRestoresTheDefaultInOneFrame) {
     EditorHarness h;
-    h.values.ceiling = -6.0f;
+    h.values[CEILING] = -6.0f;
     const ImVec2 c = h.centre_of("Ceiling");
     h.click(c);
     h.sink.edits.clear();
     h.click(c);
-    EXPECT_EQ(h.values.ceiling, -0.3f);
+    EXPECT_EQ(h.values[CEILING], -0.3f);
     const std::vector<Edit> want{{"begin", 1, 0.0f}, {"set", 1, -0.3f}, {"end", 1, 0.0f}};
     EXPECT_EQ(h.sink.edits, want);
 }
@@ -69,9 +69,9 @@ TEST(Editor, DoubleClickRestoresTheDefaultInOneFrame) {
 TEST(Editor, BypassClickedTwiceSendsTwoCompleteGestures) {
     EditorHarness h;
     h.click(h.centre_of("BYPASS"));
-    EXPECT_TRUE(h.values.bypass);
+    EXPECT_TRUE(h.values.bypass());
     h.click(h.centre_of("BYPASS"));
-    EXPECT_FALSE(h.values.bypass);
+    EXPECT_FALSE(h.values.bypass());
     const std::vector<Edit> want{{"begin", 5, 0.0f}, {"set", 5, 1.0f}, {"end", 5, 0.0f},
                                  {"begin", 5, 0.0f}, {"set", 5, 0.0f}, {"end", 5, 0.0f}};
     EXPECT_EQ(h.sink.edits, want);
@@ -130,12 +130,12 @@ TEST(Editor, HelpLineFollowsHoverAndFocus) {
     h.move_to(h.centre_of("Drive"));
     EXPECT_EQ(h.state.hint, texts::KNOBS[3].description);
     // Arrow keys step the focused knob by one unit, Shift by a tenth.
-    const float hold = h.values.hold;
+    const float hold = h.values[HOLD];
     h.press_key(ImGuiKey_UpArrow);
-    EXPECT_FLOAT_EQ(h.values.hold, hold + 1.0f);
+    EXPECT_FLOAT_EQ(h.values[HOLD], hold + 1.0f);
     h.shift = true;
     h.press_key(ImGuiKey_DownArrow);
-    EXPECT_FLOAT_EQ(h.values.hold, hold + 1.0f - 0.1f);
+    EXPECT_FLOAT_EQ(h.values[HOLD], hold + 1.0f - 0.1f);
     h.shift = false;
     // A click elsewhere moves focus away.
     h.click(ImVec2(5.0f, 300.0f));

@@ -12,9 +12,9 @@ using test::RecordingSink;
 
 TEST(GestureRule, HeldDragKeepsOneGestureOpen) {
     RecordingSink sink;
-    std::array<bool, FLOAT_CONTROL_COUNT> open{};
+    std::array<bool, PARAM_COUNT> open{};
     ControlValues a, b;
-    b.hold = 70.0f;
+    b[HOLD] = 70.0f;
     apply_gesture_rule(a, b, true, open, sink);   // begin, set
     apply_gesture_rule(b, b, true, open, sink);   // held still: nothing
     apply_gesture_rule(b, b, false, open, sink);  // released: end without set
@@ -25,9 +25,9 @@ TEST(GestureRule, HeldDragKeepsOneGestureOpen) {
 
 TEST(GestureRule, UnheldChangesAreCompleteAndOnlyForWhatChanged) {
     RecordingSink sink;
-    std::array<bool, FLOAT_CONTROL_COUNT> open{};
+    std::array<bool, PARAM_COUNT> open{};
     ControlValues a, b;
-    b.soft = 50.0f;
+    b[SOFT] = 50.0f;
     apply_gesture_rule(a, b, false, open, sink);
     const std::vector<Edit> want{{"begin", 4, 0.0f}, {"set", 4, 50.0f}, {"end", 4, 0.0f}};
     EXPECT_EQ(sink.edits, want);
@@ -35,7 +35,7 @@ TEST(GestureRule, UnheldChangesAreCompleteAndOnlyForWhatChanged) {
     // A NaN on either side counts as a change.
     sink.edits.clear();
     ControlValues n = a;
-    n.drive = std::nanf("");
+    n[DRIVE] = std::nanf("");
     apply_gesture_rule(n, n, false, open, sink);
     EXPECT_EQ(sink.edits.size(), 3u);
 }

@@ -13,8 +13,16 @@
 
 namespace tarnwick::dsp {
 
-/// 2M + 1 taps of a Kaiser-windowed (beta 9) half-band low-pass, scaled so the
-/// taps sum to `gain`.
+/// The Kaiser window's beta and its normaliser I0(beta) in single precision
+/// (a test pins it against the series below).
+inline constexpr float KAISER_BETA = 9.0f;
+inline constexpr float KAISER_I0_AT_BETA = 1093.5884f;
+
+/// The modified Bessel function I0 from fifty terms of its power series, in double.
+double bessel_i0_series(float x);
+
+/// 2M + 1 taps of a Kaiser-windowed half-band low-pass, scaled so the taps
+/// sum to `gain`.
 std::vector<float> design_halfband(std::size_t half_length, float gain);
 
 template <std::size_t L>

@@ -2,6 +2,9 @@
 
 // The engine's input record, built once per audio block from the parameters.
 
+#include <array>
+
+#include "ostrel/core/param_table.h"
 #include "ostrel/core/result.h"
 
 namespace ostrel {
@@ -19,20 +22,31 @@ struct SettingRange {
     float max;
 };
 
-inline constexpr SettingRange DRIVE_DB_RANGE{0.0f, 24.0f};
-inline constexpr SettingRange CEILING_DB_RANGE{-12.0f, 0.0f};
-inline constexpr SettingRange SPLIT_HZ_RANGE{40.0f, 300.0f};
-inline constexpr SettingRange HOLD_MS_RANGE{10.0f, 300.0f};
-inline constexpr SettingRange SOFT_PERCENT_RANGE{0.0f, 100.0f};
+constexpr SettingRange range_of(ParamIndex index) {
+    return {PARAMS[index].min, PARAMS[index].max};
+}
 
+inline constexpr SettingRange DRIVE_DB_RANGE = range_of(DRIVE);
+inline constexpr SettingRange CEILING_DB_RANGE = range_of(CEILING);
+inline constexpr SettingRange SPLIT_HZ_RANGE = range_of(SPLIT);
+inline constexpr SettingRange HOLD_MS_RANGE = range_of(HOLD);
+inline constexpr SettingRange SOFT_PERCENT_RANGE = range_of(SOFT);
+
+/// Starts at the parameters' defaults.
 struct Settings {
-    float drive_db = 0.0f;      ///< dB of gain into the clipper
-    float ceiling_db = -0.3f;   ///< dBFS, highest output peak
-    float split_hz = 120.0f;    ///< crossover between sub and top
-    float hold_ms = 60.0f;      ///< hold and release time of the sub's peak
-    float soft_percent = 0.0f;  ///< knee of the top's clip
-    bool bypass = false;        ///< crossfade to the delayed dry input
+    float drive_db = PARAMS[DRIVE].default_value;      ///< dB of gain into the clipper
+    float ceiling_db = PARAMS[CEILING].default_value;  ///< dBFS, highest output peak
+    float split_hz = PARAMS[SPLIT].default_value;      ///< crossover between sub and top
+    float hold_ms = PARAMS[HOLD].default_value;        ///< hold and release of the sub's peak
+    float soft_percent = PARAMS[SOFT].default_value;   ///< knee of the top's clip
+    bool bypass = PARAMS[BYPASS].default_value > 0.5f;  ///< crossfade to the delayed dry input
 };
+
+/// The settings for plain values in host order (a switch as 0 or 1).
+constexpr Settings settings_from(const std::array<float, PARAM_COUNT>& plain) {
+    return {plain[DRIVE], plain[CEILING], plain[SPLIT], plain[HOLD], plain[SOFT],
+            plain[BYPASS] > 0.5f};
+}
 
 /// Non-finite values are reported before any range is looked at; ranges are
 /// checked in field order and the first failure wins.

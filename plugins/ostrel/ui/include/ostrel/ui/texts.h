@@ -2,6 +2,8 @@
 
 // The editor's own texts.
 
+#include "ostrel/core/param_table.h"
+
 namespace ostrel::ui::texts {
 
 inline constexpr const char* TITLE = "OSTREL";
@@ -13,28 +15,23 @@ inline constexpr const char* SCOPE_TITLE = "OUTPUT \xC2\xB7 SUB \xC2\xB7 ROOM FO
 inline constexpr const char* EM_DASH = "\xE2\x80\x94";
 inline constexpr const char* DOT = " \xC2\xB7 ";
 
+/// A knob's parameter (name, range, default and unit come from the table)
+/// and the help line shown while it is hovered or focused.
 struct KnobText {
-    const char* label;
-    float min;
-    float max;
-    float default_value;
-    const char* unit;
+    ParamIndex param;
     const char* description;
 };
 
-inline constexpr KnobText KNOBS[5] = {
-    {"Drive", 0.0f, 24.0f, 0.0f, " dB",
-     "Gain into the clipper. The sub rises with it: watch the room it leaves."},
-    {"Ceiling", -12.0f, 0.0f, -0.3f, " dB",
-     "Highest output peak. The sub keeps its level; the top gets what is left."},
-    {"Split", 40.0f, 300.0f, 120.0f, " Hz",
+inline constexpr KnobText KNOBS[] = {
+    {DRIVE, "Gain into the clipper. The sub rises with it: watch the room it leaves."},
+    {CEILING, "Highest output peak. The sub keeps its level; the top gets what is left."},
+    {SPLIT,
      "Below this the sub passes without clipping. Set it above the highest sub note, or at "
      "Tollick's Split."},
-    {"Hold", 10.0f, 300.0f, 60.0f, " ms",
+    {HOLD,
      "How long the sub's peak keeps its room. Longer than half a period of the lowest note keeps "
      "the top from pumping with the sub."},
-    {"Soft", 0.0f, 100.0f, 0.0f, " %",
-     "Knee of the top's clip. 0 % is a hard clip, 100 % a soft curve."},
+    {SOFT, "Knee of the top's clip. 0 % is a hard clip, 100 % a soft curve."},
 };
 
 struct ListenText {
