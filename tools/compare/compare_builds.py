@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
-"""Renders the same signals through the Linux and the Windows build (under Wine)
-and reports the largest sample difference. Fails above 1e-6."""
+"""Renders the same signals through two builds of the plug-in, each with its
+own host tool (a Windows one runs under Wine), at several settings, and
+reports the largest sample difference. Fails on any difference: the builds
+must render bit for bit the same audio.
+
+usage: compare_builds.py HOST_A CLAP_A HOST_B CLAP_B"""
 import math
 import os
 import random
@@ -9,7 +13,13 @@ import subprocess
 import sys
 import tempfile
 
-LIMIT = 1e-6
+LIMIT = 0.0
+SETTINGS = (
+    ["--set", "drive=12", "--set", "soft=30"],
+    ["--set", "drive=24", "--set", "soft=0"],
+    ["--set", "drive=24", "--set", "soft=100", "--set", "split=300", "--set", "hold=10"],
+    ["--set", "bypass=on"],
+)
 
 
 def write_wav(path, rate, channels):
@@ -48,8 +58,15 @@ def signals(rate):
     return {"sub+top": sub_top, "noise": noise, "impulses": impulses, "silence": silence}
 
 
+def render(host, clap, src, out, settings, env):
+    prefix = ["wine"] if host.endswith(".exe") else []
+    subprocess.run(prefix + [host, "render", clap, src, out] + settings, check=True, env=env,
+                   stdout=subprocess.DEVNULL)
+    return read_wav(out)[1]
+
+
 def main():
-    linux_host, linux_clap, windows_host, windows_clap = sys.argv[1:5]
+    host_a, clap_a, host_b, clap_b = sys.argv[1:5]
     env = dict(os.environ, WINEDEBUG="-all")
     worst = 0.0
     with tempfile.TemporaryDirectory() as tmp:
@@ -59,22 +76,20 @@ def main():
                     chans = [sig] if channels == 1 else [sig, list(reversed(sig))]
                     src = os.path.join(tmp, "in.wav")
                     write_wav(src, rate, chans)
-                    outs = []
-                    for host, clap, prefix in ((linux_host, linux_clap, []),
-                                               (windows_host, windows_clap, ["wine"])):
-                        out = os.path.join(tmp, "out-%d.wav" % len(outs))
-                        subprocess.run(prefix + [host, "render", clap, src, out, "--set", "drive=12",
-                                                 "--set", "soft=30"], check=True, env=env,
-                                       stdout=subprocess.DEVNULL)
-                        outs.append(read_wav(out)[1])
-                    diff = max((abs(a - b) for a, b in zip(*outs)), default=0.0)
-                    if len(outs[0]) != len(outs[1]):
-                        diff = float("inf")
-                    worst = max(worst, diff)
-                    print("%6d Hz %-9s %s: largest difference %.3g" %
-                          (rate, name, "mono  " if channels == 1 else "stereo", diff))
-    print("Windows vs Linux: largest difference %.3g (limit %g)" % (worst, LIMIT))
-    return 0 if worst < LIMIT else 1
+                    for settings in SETTINGS:
+                        a = render(host_a, clap_a, src, os.path.join(tmp, "a.wav"), settings, env)
+                        b = render(host_b, clap_b, src, os.path.join(tmp, "b.wav"), settings, env)
+                        diff = max((abs(x - y) for x, y in zip(a, b)), default=0.0)
+                        same = struct.pack("<%df" % len(a), *a) == struct.pack("<%df" % len(b), *b)
+                        if not same:
+                            diff = max(diff, float("inf") if len(a) != len(b) else 1e-45)
+                        worst = max(worst, diff)
+                        print("%6d Hz %-9s %s %-40s %s" %
+                              (rate, name, "mono  " if channels == 1 else "stereo",
+                               " ".join(settings[1::2]),
+                               "identical" if same else "differs by %.3g" % diff))
+    print("largest difference %.3g (%s)" % (worst, "bit-identical" if worst == 0 else "FAILED"))
+    return 0 if worst <= LIMIT else 1
 
 
 if __name__ == "__main__":

@@ -5,13 +5,7 @@
 #include "tarnwick/dsp/float_ops.h"
 
 namespace tarnwick::dsp {
-namespace {
 
-/// I0(9) in single precision, the Kaiser window's normaliser.
-constexpr float kBesselI0AtBeta = 1093.5884f;
-constexpr float kBeta = 9.0f;
-
-/// Modified Bessel function I0 from fifty terms of its power series, in double.
 double bessel_i0_series(float x) {
     const double half = static_cast<double>(x) / 2.0;
     const double d = half * half;
@@ -24,8 +18,6 @@ double bessel_i0_series(float x) {
     return sum;
 }
 
-}  // namespace
-
 std::vector<float> design_halfband(std::size_t half_length, float gain) {
     const std::size_t count = 2 * half_length + 1;
     const float half = static_cast<float>(half_length);
@@ -36,9 +28,9 @@ std::vector<float> design_halfband(std::size_t half_length, float gain) {
         const float sinc = m == 0.0f ? 0.5f : sin_f(m * 1.5707964f) / (m * 3.1415927f);
         const float q = m / half;
         const float r = 1.0f - q * q;
-        const float x = kBeta * std::sqrt(max_ignore_nan(r, 0.0f));
+        const float x = KAISER_BETA * std::sqrt(max_ignore_nan(r, 0.0f));
         const float window = static_cast<float>(bessel_i0_series(x));
-        taps[n] = window * sinc / kBesselI0AtBeta;
+        taps[n] = window * sinc / KAISER_I0_AT_BETA;
     }
     float sum = 0.0f;
     for (float t : taps)

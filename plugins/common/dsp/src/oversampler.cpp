@@ -6,10 +6,10 @@ Oversampler Oversampler::create() {
     Oversampler os;
     // Upsampling stages carry a gain of 2 to restore the level lost to the
     // inserted zeros.
-    os.up_first_.set_taps(design_halfband(31, 2.0f));
-    os.up_second_.set_taps(design_halfband(11, 2.0f));
-    os.down_first_.set_taps(design_halfband(11, 1.0f));
-    os.down_second_.set_taps(design_halfband(31, 1.0f));
+    os.up_first_.set_taps(design_halfband(OuterStage::half_length, 2.0f));
+    os.up_second_.set_taps(design_halfband(InnerStage::half_length, 2.0f));
+    os.down_first_.set_taps(design_halfband(InnerStage::half_length, 1.0f));
+    os.down_second_.set_taps(design_halfband(OuterStage::half_length, 1.0f));
     return os;
 }
 

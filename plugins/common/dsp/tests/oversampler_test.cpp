@@ -35,6 +35,10 @@ TEST(Oversampler, TapsAreSymmetricAndSumToTheirGain) {
     EXPECT_NEAR(taps[29], 0.0f, 1e-3f);
 }
 
+TEST(Oversampler, KaiserNormaliserIsTheSeriesAtBeta) {
+    EXPECT_EQ(KAISER_I0_AT_BETA, static_cast<float>(bessel_i0_series(KAISER_BETA)));
+}
+
 TEST(Oversampler, FirStageMatchesDirectConvolution) {
     FirStage<23> stage;
     const std::vector<float> taps = design_halfband(11, 1.0f);
@@ -76,7 +80,8 @@ TEST(Oversampler, ImpulseReturnsCentredOn37Samples) {
     for (std::size_t n = 1; n < out.size(); ++n) {
         if (std::fabs(out[n]) > std::fabs(out[peak])) peak = n;
     }
-    EXPECT_EQ(peak, OVERSAMPLER_LATENCY);
+    EXPECT_EQ(peak, Oversampler::LATENCY);
+    EXPECT_EQ(Oversampler::LATENCY, 37u);
     EXPECT_NEAR(out[37], 0.97f, 0.02f);
     EXPECT_NEAR(out[36], out[38], 1e-6f);
 }

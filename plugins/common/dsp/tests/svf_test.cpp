@@ -14,19 +14,19 @@ namespace {
 
 constexpr float kRate = 4.0f * 48000.0f;
 constexpr double kRateD = static_cast<double>(kRate);
-constexpr float kButterworthQ = 0.70710677f;
+constexpr float kButterworthQ = BUTTERWORTH_Q;
 
-/// Two identical stages in cascade: one 4th-order Linkwitz-Riley band.
-struct Lr4 {
+/// One Linkwitz-Riley band with its own coefficients.
+struct Band {
     SvfCoefficients c;
-    std::array<SvfState, 2> s{};
-    float tick(float x) { return svf_tick(c, s[1], svf_tick(c, s[0], x)); }
+    Lr4 state{};
+    float tick(float x) { return state.tick(c, x); }
 };
 
 /// Steady-state gain in dB at `freq`, measured by correlating the output with
 /// a sine and cosine over whole periods after the filter has settled.
 double measured_gain_db(const SvfCoefficients& c, double freq) {
-    Lr4 f{c};
+    Band f{c};
     const double w = 2.0 * std::numbers::pi * freq / kRateD;
     const int period = static_cast<int>(std::lround(kRateD / freq));
     const int settle = static_cast<int>(kRate);  // one second
@@ -64,8 +64,8 @@ TEST(Svf, LinkwitzRileyBandsAt120Hz) {
 
 TEST(Svf, LowAndHighBandsSumToAllPass) {
     ScopedFlushToZero ftz;
-    Lr4 lp{svf_lowpass(kRate, 120.0f, kButterworthQ)};
-    Lr4 hp{svf_highpass(kRate, 120.0f, kButterworthQ)};
+    Band lp{svf_lowpass(kRate, 120.0f, kButterworthQ)};
+    Band hp{svf_highpass(kRate, 120.0f, kButterworthQ)};
     constexpr int kLength = 1 << 16;
     std::vector<double> response(kLength);
     for (int n = 0; n < kLength; ++n) {

@@ -20,8 +20,8 @@ using tarnwick::dsp::to_count;
 
 namespace {
 
-/// Butterworth Q (1/sqrt 2 in single precision); two sections make an LR4.
-constexpr float SPLIT_Q = 0.70710677f;
+/// Two Butterworth sections make the Linkwitz-Riley split.
+constexpr float SPLIT_Q = tarnwick::dsp::BUTTERWORTH_Q;
 constexpr float MIN_SAMPLE_RATE = 8000.0f;
 constexpr float MAX_SAMPLE_RATE = 384000.0f;
 constexpr float LARGEST_FLOAT = std::numeric_limits<float>::max();
@@ -47,11 +47,6 @@ inline float knee_clip(float v, float knee_start, float knee_width, float limit)
 /// Limits v to [-c, c]; a NaN passes through.
 inline float clamp_to(float v, float c) {
     return v < -c ? -c : (v > c ? c : v);
-}
-
-inline float tick2(const tarnwick::dsp::SvfCoefficients& c,
-                   std::array<tarnwick::dsp::SvfState, 2>& states, float x) {
-    return svf_tick(c, states[1], svf_tick(c, states[0], x));
 }
 
 inline float mean_square_step(float mean_square, float k, float v) {
@@ -81,11 +76,13 @@ bool ChannelState::is_finite() const {
         filters[n++] = s.ic1eq;
         filters[n++] = s.ic2eq;
     };
-    for (const auto* pair : {&sub_lowpass, &top_highpass, &safety, &engine_change_lowpass,
-                             &plain_change_lowpass}) {
-        gather((*pair)[0]);
-        gather((*pair)[1]);
+    for (const auto* band :
+         {&sub_lowpass, &top_highpass, &engine_change_lowpass, &plain_change_lowpass}) {
+        gather(band->stages[0]);
+        gather(band->stages[1]);
     }
+    gather(safety[0]);
+    gather(safety[1]);
     gather(clip_correction);
     return oversampler.is_finite() && all_finite(dry_delay.data(), dry_delay.size()) &&
            all_finite(filters, n) && all_finite(&sub_envelope, 1);
@@ -106,15 +103,20 @@ Result<Engine> Engine::create(float sample_rate, std::uint64_t channel_count) {
     }
     Engine e(sample_rate, channel_count);
     const float r = e.oversampled_rate_;
-    e.split_lowpass_ = svf_lowpass(r, 120.0f, SPLIT_Q);
-    e.split_highpass_ = svf_highpass(r, 120.0f, SPLIT_Q);
-    e.release_coefficient_ = exp_f(-1.0f / (60.0f * r * 0.001f));
+    // Until settings arrive the engine runs at the default settings.
+    const Settings defaults{};
+    e.split_lowpass_ = svf_lowpass(r, defaults.split_hz, SPLIT_Q);
+    e.split_highpass_ = svf_highpass(r, defaults.split_hz, SPLIT_Q);
+    e.release_coefficient_ = exp_f(-1.0f / (defaults.hold_ms * r * 0.001f));
+    // The hold in seconds as a literal: the default 60 ms, written as create
+    // has always computed it (60 * 0.001 rounds differently from 0.06).
+    static_assert(PARAMS[HOLD].default_value == 60.0f);
     e.hold_length_ = to_count(0.06f * r);
-    e.gain_coefficient_ = 1.0f - exp_f(-1.0f / (20.0f * sample_rate * 0.001f));
-    e.bypass_coefficient_ = 1.0f - exp_f(-1.0f / (10.0f * sample_rate * 0.001f));
-    e.mean_square_coefficient_ = 1.0f - exp_f(-1.0f / (300.0f * r * 0.001f));
+    e.gain_coefficient_ = 1.0f - exp_f(-1.0f / (GAIN_GLIDE_MS * sample_rate * 0.001f));
+    e.bypass_coefficient_ = 1.0f - exp_f(-1.0f / (BYPASS_GLIDE_MS * sample_rate * 0.001f));
+    e.mean_square_coefficient_ = 1.0f - exp_f(-1.0f / (MEAN_SQUARE_MS * r * 0.001f));
     e.drive_gain_ = 1.0f;
-    e.ceiling_gain_ = db_to_gain(-0.3f);
+    e.ceiling_gain_ = db_to_gain(defaults.ceiling_db);
     e.bypass_mix_ = 0.0f;
     e.soft_fraction_ = 0.0f;
     e.settings_ = Settings{};
@@ -185,81 +187,98 @@ bool Engine::state_is_finite() const {
 
 float Engine::process_channel(ChannelState& ch, float x, ListenMode listen, const FrameConstants& k,
                               HistoryEntry* history) {
-    const float u = drive_gain_ * x;
-    meters_.input_peak = max_ignore_nan(meters_.input_peak, std::fabs(u));
+    const float driven = drive_gain_ * x;
+    meters_.input_peak = max_ignore_nan(meters_.input_peak, std::fabs(driven));
 
-    const std::array<float, 4> v = ch.oversampler.upsample(u);
-    std::array<float, 4> w{};
-    const float c = k.ceiling;
+    const std::array<float, 4> upsampled = ch.oversampler.upsample(driven);
+    std::array<float, 4> listened_4x{};
+    const float ceiling = k.ceiling;
     for (std::size_t j = 0; j < 4; ++j) {
         // Sub and its held peak envelope (updated before the room is taken, so
         // the room always includes the current sample).
-        const float s = tick2(split_lowpass_, ch.sub_lowpass, v[j]);
-        const float e = std::fabs(s);
-        if (e >= ch.sub_envelope) {
-            ch.sub_envelope = e;
+        const float sub = ch.sub_lowpass.tick(split_lowpass_, upsampled[j]);
+        const float sub_magnitude = std::fabs(sub);
+        if (sub_magnitude >= ch.sub_envelope) {
+            ch.sub_envelope = sub_magnitude;
             ch.hold_counter = hold_length_;
         } else if (ch.hold_counter > 0) {
             --ch.hold_counter;
         } else {
-            ch.sub_envelope = max_ignore_nan(e, ch.sub_envelope * release_coefficient_);
+            ch.sub_envelope = max_ignore_nan(sub_magnitude, ch.sub_envelope * release_coefficient_);
         }
 
         // The top gets only the room the sub leaves below the ceiling.
-        const float t = tick2(split_highpass_, ch.top_highpass, v[j]);
-        const float room = max_ignore_nan(c - ch.sub_envelope, 0.0f);
+        const float top = ch.top_highpass.tick(split_highpass_, upsampled[j]);
+        const float room = max_ignore_nan(ceiling - ch.sub_envelope, 0.0f);
         const float knee_start = (1.0f - k.soft) * room;
         const float knee_width = room - knee_start;
-        const float clipped_top = knee_clip(t, knee_start, knee_width, room);
+        const float clipped_top = knee_clip(top, knee_start, knee_width, room);
 
         // Add back only the high-passed part of what the clip changed, so the
         // sub is never clipped here; then two high-passed safety passes.
-        const float n = t + s;
-        const float o1 = n + svf_tick(split_highpass_, ch.clip_correction, clipped_top - t);
-        const float o2 = o1 + svf_tick(split_highpass_, ch.safety[0], clamp_to(o1, c) - o1);
-        const float o3 = o2 + svf_tick(split_highpass_, ch.safety[1], clamp_to(o2, c) - o2);
-        const float y = clamp_to(o3, c);
+        const float recombined = top + sub;
+        const float corrected =
+            recombined + svf_tick(split_highpass_, ch.clip_correction, clipped_top - top);
+        const float after_first_safety =
+            corrected +
+            svf_tick(split_highpass_, ch.safety[0], clamp_to(corrected, ceiling) - corrected);
+        const float after_second_safety =
+            after_first_safety + svf_tick(split_highpass_, ch.safety[1],
+                                          clamp_to(after_first_safety, ceiling) - after_first_safety);
+        const float output = clamp_to(after_second_safety, ceiling);
 
-        const float p = knee_clip(n, k.plain_knee_start, k.plain_knee_width, c);
+        const float plain_clipped =
+            knee_clip(recombined, k.plain_knee_start, k.plain_knee_width, ceiling);
 
-        const float engine_change = tick2(split_lowpass_, ch.engine_change_lowpass, y - n);
-        const float plain_change = tick2(split_lowpass_, ch.plain_change_lowpass, p - n);
+        const float engine_change = ch.engine_change_lowpass.tick(split_lowpass_, output - recombined);
+        const float plain_change =
+            ch.plain_change_lowpass.tick(split_lowpass_, plain_clipped - recombined);
         const float ms = mean_square_coefficient_;
         meters_.engine_change_mean_square =
             mean_square_step(meters_.engine_change_mean_square, ms, engine_change);
         meters_.plain_change_mean_square =
             mean_square_step(meters_.plain_change_mean_square, ms, plain_change);
-        meters_.sub_mean_square = mean_square_step(meters_.sub_mean_square, ms, s);
-        meters_.sub_peak = max_ignore_nan(meters_.sub_peak, e);
-        const float top_magnitude = std::fabs(t);
+        meters_.sub_mean_square = mean_square_step(meters_.sub_mean_square, ms, sub);
+        meters_.sub_peak = max_ignore_nan(meters_.sub_peak, sub_magnitude);
+        const float top_magnitude = std::fabs(top);
         if (top_magnitude > room) {
             meters_.top_overshoot = max_ignore_nan(
                 meters_.top_overshoot, top_magnitude / max_ignore_nan(room, k.overshoot_floor));
         }
 
-        const float listened = listen == ListenMode::Plain   ? p
-                               : listen == ListenMode::Delta ? y - n
-                                                             : y;
-        w[j] = listened;
+        float listened = output;
+        switch (listen) {
+            case ListenMode::Plain:
+                listened = plain_clipped;
+                break;
+            case ListenMode::Delta:
+                listened = output - recombined;
+                break;
+            case ListenMode::Normal:
+                break;
+        }
+        listened_4x[j] = listened;
         if (history != nullptr) {
             history->minimum = min_ignore_nan(history->minimum, listened);
             history->maximum = max_ignore_nan(history->maximum, listened);
-            history->sub = s;
+            history->sub = sub;
             history->room = room;
         }
     }
 
-    float z = ch.oversampler.downsample(w);
-    if (listen != ListenMode::Delta && std::fabs(z) > c) {
-        meters_.safety_overshoot = max_ignore_nan(meters_.safety_overshoot, std::fabs(z) / c);
-        z = clamp_to(z, c);
+    float downsampled = ch.oversampler.downsample(listened_4x);
+    if (listen != ListenMode::Delta && std::fabs(downsampled) > ceiling) {
+        meters_.safety_overshoot =
+            max_ignore_nan(meters_.safety_overshoot, std::fabs(downsampled) / ceiling);
+        downsampled = clamp_to(downsampled, ceiling);
     }
 
-    // The dry line: read the input of 37 frames ago, then store this one.
-    const float d = ch.dry_delay[(dry_write_index_ + 1) % DRY_DELAY_LENGTH];
+    // The dry line: read the input of LATENCY_SAMPLES frames ago, then store this one.
+    const float dry = ch.dry_delay[(dry_write_index_ + 1) % DRY_DELAY_LENGTH];
     ch.dry_delay[dry_write_index_] = x;
 
-    const float out = bypass_mix_ >= FULLY_BYPASSED ? d : z + (d - z) * bypass_mix_;
+    const float out =
+        bypass_mix_ >= FULLY_BYPASSED ? dry : downsampled + (dry - downsampled) * bypass_mix_;
     meters_.output_peak = max_ignore_nan(meters_.output_peak, std::fabs(out));
     return out;
 }

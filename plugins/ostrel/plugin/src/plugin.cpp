@@ -25,7 +25,7 @@ std::unique_ptr<Engine> Plugin::build_engine(std::uint32_t channel_count, float 
 
 void Plugin::install_engine(std::unique_ptr<Engine>& engine) {
     shared_->listen.store(static_cast<std::uint8_t>(ListenMode::Normal), std::memory_order_relaxed);
-    meter_interval_ = tarnwick::dsp::to_count(engine->sample_rate() / 30.0f);
+    meter_interval_ = tarnwick::dsp::to_count(engine->sample_rate() / METER_RATE_HZ);
     frames_since_snapshot_ = 0;
     engine_.swap(engine);
 }
@@ -46,14 +46,7 @@ ListenMode Plugin::block_listen_mode() const {
     // Acquire pairs with the editor's release: a window seen showing comes
     // with the listen mode it was opened with, or a later one.
     if (!params_->editor_state.showing.load(std::memory_order_acquire)) return ListenMode::Normal;
-    switch (shared_->listen.load(std::memory_order_relaxed)) {
-        case 1:
-            return ListenMode::Plain;
-        case 2:
-            return ListenMode::Delta;
-        default:
-            return ListenMode::Normal;
-    }
+    return listen_mode_from(shared_->listen.load(std::memory_order_relaxed));
 }
 
 ProcessStatus Plugin::process(const AudioBlock& block) {

@@ -15,6 +15,9 @@ namespace ostrel {
 
 enum class ProcessStatus { Normal, KeepAlive };
 
+/// Meter records handed to the editor per second.
+inline constexpr float METER_RATE_HZ = 30.0f;
+
 /// One audio block: `channel_count` slices of `frame_count` samples that hold
 /// the input on entry and receive the output.
 struct AudioBlock {

@@ -5,6 +5,7 @@
 // product needs no wrap-around test.
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -28,9 +29,13 @@ std::vector<float> design_halfband(std::size_t half_length, float gain);
 template <std::size_t L>
 class FirStage {
   public:
+    static_assert(L % 2 == 1, "a linear-phase half-band stage has an odd length");
     static constexpr std::size_t length = L;
+    /// M of the 2M + 1 taps: the stage's delay in samples at its own rate.
+    static constexpr std::size_t half_length = (L - 1) / 2;
 
     void set_taps(std::span<const float> taps) {
+        assert(taps.size() == L);
         for (std::size_t k = 0; k < L; ++k)
             taps_[k] = taps[k];
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // 4x up- and downsampler: two 2x half-band stages each way. The round trip
-// (with the two held-back 4x values) is exactly 37 base-rate samples.
+// (with the two held-back 4x values) is a whole number of base-rate samples.
 
 #include <array>
 #include <cstddef>
@@ -9,9 +9,6 @@
 #include "tarnwick/dsp/fir_stage.h"
 
 namespace tarnwick::dsp {
-
-/// Base-rate delay of an upsample + downsample round trip.
-inline constexpr std::size_t OVERSAMPLER_LATENCY = 37;
 
 class Oversampler {
   public:
@@ -28,19 +25,35 @@ class Oversampler {
     /// True when no ring value or held-back value is a NaN or an infinity.
     bool is_finite() const;
 
-    const FirStage<63>& first_up() const { return up_first_; }
-    const FirStage<23>& second_up() const { return up_second_; }
-    const FirStage<23>& first_down() const { return down_first_; }
-    const FirStage<63>& second_down() const { return down_second_; }
+    /// The 2x stages (63 taps) and the 4x stages (23 taps).
+    using OuterStage = FirStage<63>;
+    using InnerStage = FirStage<23>;
+    /// 4x values held back from each upsample call.
+    static constexpr std::size_t HELD_BACK = 2;
+    /// The round trip's delay in 4x samples: each stage delays by its half
+    /// length at its own rate (a 2x stage's counts twice), plus the held-back
+    /// values.
+    static constexpr std::size_t ROUND_TRIP_4X = 2 * OuterStage::half_length +
+                                                 InnerStage::half_length +
+                                                 InnerStage::half_length +
+                                                 2 * OuterStage::half_length + HELD_BACK;
+    static_assert(ROUND_TRIP_4X % 4 == 0, "the round trip is whole base-rate samples");
+    /// Base-rate delay of an upsample + downsample round trip.
+    static constexpr std::size_t LATENCY = ROUND_TRIP_4X / 4;
+
+    const OuterStage& first_up() const { return up_first_; }
+    const InnerStage& second_up() const { return up_second_; }
+    const InnerStage& first_down() const { return down_first_; }
+    const OuterStage& second_down() const { return down_second_; }
 
   private:
     Oversampler() = default;
 
-    FirStage<63> up_first_;
-    FirStage<23> up_second_;
-    FirStage<23> down_first_;
-    FirStage<63> down_second_;
-    std::array<float, 2> held_back_{};
+    OuterStage up_first_;
+    InnerStage up_second_;
+    InnerStage down_first_;
+    OuterStage down_second_;
+    std::array<float, HELD_BACK> held_back_{};
 };
 
 }  // namespace tarnwick::dsp

@@ -3,7 +3,8 @@
 // The clipping engine: drive, 4x oversampling, a Linkwitz-Riley split into sub
 // and top, a held sub envelope that leaves the top its room below the ceiling,
 // the top clip with its knee, safety clips, a plain clipper for comparison,
-// listen selection and a bypass crossfade to the 37-sample dry line.
+// listen selection and a bypass crossfade to the dry line (delayed by the
+// oversampler's latency).
 //
 // A plain value type: every buffer lives inside the object, so nothing
 // allocates after create().
@@ -21,6 +22,12 @@
 
 namespace ostrel {
 
+/// Glide times of the drive and ceiling gains and of the bypass mix, and the
+/// time constant of the meters' mean squares, in milliseconds.
+inline constexpr float GAIN_GLIDE_MS = 20.0f;
+inline constexpr float BYPASS_GLIDE_MS = 10.0f;
+inline constexpr float MEAN_SQUARE_MS = 300.0f;
+
 /// Left then right; for a mono engine only the left value is used.
 using StereoFrame = std::array<float, 2>;
 
@@ -31,13 +38,13 @@ inline constexpr std::size_t DRY_DELAY_LENGTH = LATENCY_SAMPLES + 1;
 struct ChannelState {
     tarnwick::dsp::Oversampler oversampler;
     std::array<float, DRY_DELAY_LENGTH> dry_delay{};
-    std::array<tarnwick::dsp::SvfState, 2> sub_lowpass{};
-    std::array<tarnwick::dsp::SvfState, 2> top_highpass{};
+    tarnwick::dsp::Lr4 sub_lowpass{};
+    tarnwick::dsp::Lr4 top_highpass{};
     tarnwick::dsp::SvfState clip_correction{};
-    std::array<tarnwick::dsp::SvfState, 2> safety{};
+    std::array<tarnwick::dsp::SvfState, 2> safety{};  ///< two separate passes, not a band
     std::uint64_t hold_counter = 0;
-    std::array<tarnwick::dsp::SvfState, 2> engine_change_lowpass{};
-    std::array<tarnwick::dsp::SvfState, 2> plain_change_lowpass{};
+    tarnwick::dsp::Lr4 engine_change_lowpass{};
+    tarnwick::dsp::Lr4 plain_change_lowpass{};
     float sub_envelope = 0.0f;
 
     /// Back to silence; the oversampler keeps its taps.

@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "tarnwick/dsp/oversampler.h"
+
 namespace ostrel {
 
-/// Base-rate delay of the processed and the dry path.
-inline constexpr std::uint32_t LATENCY_SAMPLES = 37;
+/// Base-rate delay of the processed and the dry path: the oversampler's round trip.
+inline constexpr std::uint32_t LATENCY_SAMPLES =
+    static_cast<std::uint32_t>(tarnwick::dsp::Oversampler::LATENCY);
 
+/// Columns of the editor's scope, and the frames of history they cover.
 inline constexpr std::size_t DISPLAY_COLUMNS = 256;
 inline constexpr std::size_t HISTORY_LENGTH = 2048;
 inline constexpr std::size_t FRAMES_PER_COLUMN = HISTORY_LENGTH / DISPLAY_COLUMNS;
