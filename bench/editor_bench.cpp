@@ -6,14 +6,16 @@
 #include <cmath>
 
 #include "ostrel/ui/draw_editor.h"
+#include "ostrel/ui/editor_facts.h"
 #include "tarnwick/ui/editor_glue.h"
 #include "tarnwick/ui/headless_context.h"
 
 namespace {
 
 void editor_frame(benchmark::State& state) {
-    tarnwick::ui::HeadlessContext context;
-    tarnwick::ui::EditorWindowState window;
+    tarnwick::ui::HeadlessContext context{
+        ImVec2(ostrel::ui::EDITOR_SIZE.width, ostrel::ui::EDITOR_SIZE.height)};
+    tarnwick::ui::EditorWindowState window{ostrel::ui::EDITOR_SIZE, ostrel::ui::EDITOR_MIN_SIZE};
     tarnwick::ui::EditorGlue glue(window);
     ostrel::ui::ControlValues values;
     ostrel::ui::EditorState editor;
@@ -40,7 +42,8 @@ void editor_frame(benchmark::State& state) {
 
 void font_atlas(benchmark::State& state) {
     for (auto _ : state) {
-        tarnwick::ui::HeadlessContext context;
+        tarnwick::ui::HeadlessContext context{
+        ImVec2(ostrel::ui::EDITOR_SIZE.width, ostrel::ui::EDITOR_SIZE.height)};
         benchmark::DoNotOptimize(context.io().Fonts->TexID);
     }
 }

@@ -36,8 +36,11 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
         return 1;
     }
     if (options.scale != 1.0) gui->set_scale(p.plugin(), options.scale);
-    std::uint32_t width = 980, height = 640;
-    gui->get_size(p.plugin(), &width, &height);
+    std::uint32_t width = 0, height = 0;
+    if (!gui->get_size(p.plugin(), &width, &height) || width == 0 || height == 0) {
+        std::cerr << "ostrel-host: the plug-in reported no editor size\n";
+        return 1;
+    }
 
     WNDCLASSW wc{};
     wc.lpfnWndProc = host_procedure;

@@ -82,8 +82,8 @@ const FontSet& current_fonts() {
 
 KitContext& kit() {
     auto* k = static_cast<KitContext*>(ImGui::GetIO().UserData);
-    static KitContext none;
-    return k != nullptr ? *k : none;
+    IM_ASSERT(k != nullptr && "attach_kit has not run on this context");
+    return *k;
 }
 
 ImFont* font(Family family, float size) {

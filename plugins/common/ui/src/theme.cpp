@@ -1,5 +1,7 @@
 #include "tarnwick/ui/theme.h"
 
+#include <cassert>
+
 #include "tarnwick/ui/fonts.h"
 #include "tarnwick/ui/kit_context.h"
 #include "tarnwick/ui/palette.h"
@@ -61,9 +63,10 @@ void install_style(ImGuiStyle& style) {
 
 }  // namespace
 
-void install_theme(ImGuiContext* ctx, float scale) {
+void attach_kit(ImGuiContext* ctx, float scale) {
     ImGui::SetCurrentContext(ctx);
     ImGuiIO& io = ImGui::GetIO();
+    assert(io.UserData == nullptr && "the kit is attached once per context");
     io.IniFilename = nullptr;  // nothing is read or written at run time
     io.LogFilename = nullptr;
     io.Fonts->Clear();
@@ -73,13 +76,14 @@ void install_theme(ImGuiContext* ctx, float scale) {
     io.UserData = context;
     io.FontDefault = context->fonts.find(Family::Proportional, 16.0f);
     io.FontGlobalScale = 1.0f / scale;
-    // Key indices are ImGui's own key enumeration; the window layer feeds them.
-    for (int key = 0; key < ImGuiKey_COUNT; ++key)
-        io.KeyMap[key] = key;
+}
+
+void install_theme(ImGuiContext* ctx) {
+    ImGui::SetCurrentContext(ctx);
     install_style(ImGui::GetStyle());
 }
 
-void uninstall_theme(ImGuiContext* ctx) {
+void detach_kit(ImGuiContext* ctx) {
     ImGui::SetCurrentContext(ctx);
     ImGuiIO& io = ImGui::GetIO();
     delete static_cast<KitContext*>(io.UserData);

@@ -10,7 +10,7 @@ namespace tarnwick::ui {
 namespace {
 
 TEST(EditorGlue, ScaleFactorOnlyWhileClosed) {
-    EditorWindowState w;
+    EditorWindowState w{{980, 640}, {900, 600}};
     EditorGlue glue(w);
     EXPECT_TRUE(glue.set_scale_factor(1.5f));
     EXPECT_EQ(glue.scale_factor(), 1.5f);
@@ -24,7 +24,7 @@ TEST(EditorGlue, ScaleFactorOnlyWhileClosed) {
 
 /// Drags the resize corner of a 980 x 640 window to `to` in a headless context.
 WindowSize drag_corner(EditorWindowState& w, ImVec2 to) {
-    HeadlessContext context;
+    HeadlessContext context(ImVec2(980, 640));
     ImGuiIO& io = context.io();
     EditorGlue glue(w);
     const ImVec2 path[] = {{974, 634}, {974, 634}, to, to};
@@ -43,7 +43,7 @@ WindowSize drag_corner(EditorWindowState& w, ImVec2 to) {
 }
 
 TEST(EditorGlue, ResizeCornerHasAFloorAndNeedsTheHostsConsent) {
-    EditorWindowState w;
+    EditorWindowState w{{980, 640}, {900, 600}};
     const WindowSize small = drag_corner(w, ImVec2(100, 100));
     EXPECT_EQ(small.width, 900u);
     EXPECT_EQ(small.height, 600u);

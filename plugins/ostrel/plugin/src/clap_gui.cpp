@@ -117,7 +117,7 @@ bool ClapInstance::gui_set_parent(const clap_window_t* window) {
     };
     if (!editor_->show_window(parent, ask_host, error)) return false;
 #ifndef _WIN32
-    host_timer_->register_timer(host_, FRAME_PERIOD_MS, &timer_id_);
+    host_timer_->register_timer(host_, ui::FRAME_PERIOD_MS, &timer_id_);
     if (host_fd_ != nullptr && host_fd_->register_fd != nullptr) {
         const int fd = editor_->event_fd();
         if (fd >= 0 && host_fd_->register_fd(host_, fd, CLAP_POSIX_FD_READ)) registered_fd_ = fd;

@@ -16,8 +16,6 @@ inline constexpr const char* GUI_API = CLAP_WINDOW_API_WIN32;
 #else
 inline constexpr const char* GUI_API = CLAP_WINDOW_API_X11;
 #endif
-/// Frames are drawn on this host timer period.
-inline constexpr std::uint32_t FRAME_PERIOD_MS = 15;
 
 extern const clap_plugin_gui_t gui_extension;
 extern const clap_plugin_timer_support_t timer_extension;

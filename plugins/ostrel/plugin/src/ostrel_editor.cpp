@@ -1,5 +1,7 @@
 #include "ostrel_editor.h"
 
+#include "ostrel/ui/editor_facts.h"
+
 #include "ostrel/ui/draw_editor.h"
 #include "tarnwick/ui/theme.h"
 
@@ -61,15 +63,16 @@ bool OstrelEditor::show_window(std::uintptr_t parent, ResizeRequest ask_host_res
     callbacks.on_created = [this, scale](ImGuiContext* ctx) {
         std::lock_guard<std::mutex> guard(state_lock_);
         state_.listen_mode = ListenMode::Normal;
-        tarnwick::ui::install_theme(ctx, scale);
+        tarnwick::ui::attach_kit(ctx, scale);
+        tarnwick::ui::install_theme(ctx);
     };
     callbacks.on_frame = [this](ImGuiContext*) {
         std::lock_guard<std::mutex> guard(state_lock_);
         frame_step();
     };
-    callbacks.on_destroy = [](ImGuiContext* ctx) { tarnwick::ui::uninstall_theme(ctx); };
+    callbacks.on_destroy = [](ImGuiContext* ctx) { tarnwick::ui::detach_kit(ctx); };
     window_ = tarnwick::ui::GlWindow::open(parent, params_->editor_state.size(), scale,
-                                           std::move(callbacks), error);
+                                           ui::FRAME_PERIOD_MS, std::move(callbacks), error);
     if (!window_) return false;
     // A new window starts at normal output: the audio side must not see it
     // showing with the last window's listen mode before its first frame.

@@ -246,7 +246,7 @@ bool load_state_document(std::string_view document, PluginParams& params) {
         if (key != "editor") continue;
         // A damaged project may hold any size: bring it into the editor's range.
         if (const auto size = read_editor_size(text)) {
-            params.editor_state.set_size(tarnwick::ui::clamp_editor_size(*size));
+            params.editor_state.set_size(params.editor_state.clamped(*size));
         }
     }
     return true;

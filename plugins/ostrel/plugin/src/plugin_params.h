@@ -16,6 +16,7 @@
 
 #include "ostrel/core/param_table.h"
 #include "ostrel/core/settings.h"
+#include "ostrel/ui/editor_facts.h"
 #include "tarnwick/ui/editor_window_state.h"
 
 namespace ostrel {
@@ -89,7 +90,7 @@ class PluginParams {
     /// Engine settings from the current (modulated) plain values.
     Settings settings() const;
 
-    tarnwick::ui::EditorWindowState editor_state;
+    tarnwick::ui::EditorWindowState editor_state{ui::EDITOR_SIZE, ui::EDITOR_MIN_SIZE};
 
   private:
     template <std::size_t... I>

@@ -6,6 +6,7 @@
 #include "tarnwick/ui/headless_context.h"
 #include "tarnwick/ui/kit_context.h"
 #include "ostrel_editor.h"
+#include "ostrel/ui/editor_facts.h"
 
 namespace ostrel {
 namespace {
@@ -25,7 +26,8 @@ class Frames {
     ImVec2 centre(const char* name) { return tarnwick::ui::kit().item_rects.at(name).GetCenter(); }
 
   private:
-    tarnwick::ui::HeadlessContext context_;
+    tarnwick::ui::HeadlessContext context_{
+        ImVec2(ui::EDITOR_SIZE.width, ui::EDITOR_SIZE.height)};
     OstrelEditor& editor_;
 };
 

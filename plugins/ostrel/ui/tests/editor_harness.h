@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ostrel/ui/draw_editor.h"
+#include "ostrel/ui/editor_facts.h"
 #include "tarnwick/ui/editor_glue.h"
 #include "tarnwick/ui/headless_context.h"
 #include "tarnwick/ui/kit_context.h"
@@ -86,7 +87,7 @@ class EditorHarness {
         frame();
     }
 
-    tarnwick::ui::HeadlessContext context_;
+    tarnwick::ui::HeadlessContext context_{ImVec2(EDITOR_SIZE.width, EDITOR_SIZE.height)};
     ControlValues values;
     EditorState state;
     RecordingSink sink;
@@ -94,7 +95,7 @@ class EditorHarness {
     bool button = false;
     bool shift = false;
     std::vector<int> keys;
-    tarnwick::ui::EditorWindowState window_;
+    tarnwick::ui::EditorWindowState window_{EDITOR_SIZE, EDITOR_MIN_SIZE};
     tarnwick::ui::EditorGlue glue_;
 };
 

@@ -16,6 +16,14 @@
 
 namespace tarnwick::ui {
 
+ImGuiContext* GlWindow::create_toolkit_context() {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    for (int key = 0; key < ImGuiKey_COUNT; ++key)
+        io.KeyMap[key] = key;
+    return ctx;
+}
+
 void GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
                           float scale) {
     ImGui::SetCurrentContext(ctx);

@@ -1,5 +1,5 @@
 // The Win32 window layer: a child window of the host's window with a WGL
-// OpenGL 3.2 core context, driven by its own 15 ms timer on the thread that
+// OpenGL 3.2 core context, driven by its own frame timer on the thread that
 // owns the host's window.
 
 #include "gl_api_win32.h"
@@ -16,7 +16,6 @@ namespace tarnwick::ui {
 namespace {
 
 constexpr UINT_PTR FRAME_TIMER = 1;
-constexpr UINT FRAME_PERIOD_MS = 15;
 
 #ifndef WGL_CONTEXT_MAJOR_VERSION_ARB
 #define WGL_CONTEXT_MAJOR_VERSION_ARB 0x2091
@@ -101,6 +100,7 @@ int imgui_key(WPARAM vk) {
 
 class Win32GlWindow final : public GlWindow {
   public:
+    explicit Win32GlWindow(std::uint32_t frame_period_ms) : frame_period_ms_(frame_period_ms) {}
     ~Win32GlWindow() override { close(); }
 
     bool create(HWND parent, WindowSize logical, float scale, WindowCallbacks callbacks,
@@ -167,13 +167,13 @@ class Win32GlWindow final : public GlWindow {
         gl_description_ = std::string("OpenGL ") +
                           reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                           reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        imgui_ = ImGui::CreateContext();
+        imgui_ = create_toolkit_context();
         ImGui::SetCurrentContext(imgui_);
         if (callbacks_.on_created) callbacks_.on_created(imgui_);
         if (!ImGui_ImplOpenGL3_Init("#version 150")) {
             return error = "the OpenGL renderer failed to start", false;
         }
-        SetTimer(hwnd_, FRAME_TIMER, FRAME_PERIOD_MS, nullptr);
+        SetTimer(hwnd_, FRAME_TIMER, frame_period_ms_, nullptr);
         return true;
     }
 
@@ -320,14 +320,16 @@ class Win32GlWindow final : public GlWindow {
     ImGuiContext* imgui_ = nullptr;
     WindowSize logical_{};
     float scale_ = 1.0f;
+    UINT frame_period_ms_;
     std::string gl_description_;
 };
 
 }  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::open(std::uintptr_t parent, WindowSize logical, float scale,
-                                         WindowCallbacks callbacks, std::string& error) {
-    auto window = std::make_unique<Win32GlWindow>();
+                                         std::uint32_t frame_period_ms, WindowCallbacks callbacks,
+                                         std::string& error) {
+    auto window = std::make_unique<Win32GlWindow>(frame_period_ms);
     if (!window->create(reinterpret_cast<HWND>(parent), logical, scale, std::move(callbacks),
                         error)) {
         return nullptr;

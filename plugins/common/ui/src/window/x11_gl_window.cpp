@@ -207,7 +207,7 @@ class X11GlWindow final : public GlWindow {
                 glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")))) {
             swap(display_, window_, 0);  // the host's timer paces the frames
         }
-        imgui_ = ImGui::CreateContext();
+        imgui_ = create_toolkit_context();
         ImGui::SetCurrentContext(imgui_);
         if (callbacks_.on_created) callbacks_.on_created(imgui_);
         if (!ImGui_ImplOpenGL3_Init("#version 150")) {
@@ -370,6 +370,7 @@ class X11GlWindow final : public GlWindow {
 }  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::open(std::uintptr_t parent, WindowSize logical, float scale,
+                                         std::uint32_t /*frame_period_ms: the host's timer*/,
                                          WindowCallbacks callbacks, std::string& error) {
     auto window = std::make_unique<X11GlWindow>();
     if (!window->create(static_cast<Window>(parent), logical, scale, std::move(callbacks), error)) {

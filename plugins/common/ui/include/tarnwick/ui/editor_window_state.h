@@ -13,22 +13,25 @@ struct WindowSize {
     std::uint32_t height;
 };
 
-inline constexpr WindowSize DEFAULT_EDITOR_SIZE{980, 640};
-inline constexpr WindowSize MIN_EDITOR_SIZE{900, 600};
 /// The largest side, logical or in pixels: what OpenGL drivers commonly
 /// allow for a drawable (and far beyond any screen).
 inline constexpr std::uint32_t MAX_EDITOR_SIDE = 16384;
 
-/// A size brought into the editor's range (a saved size may hold anything).
-constexpr WindowSize clamp_editor_size(WindowSize logical) {
-    const auto side = [](std::uint32_t v, std::uint32_t lo) {
-        return v < lo ? lo : (v > MAX_EDITOR_SIDE ? MAX_EDITOR_SIDE : v);
-    };
-    return {side(logical.width, MIN_EDITOR_SIZE.width), side(logical.height, MIN_EDITOR_SIZE.height)};
-}
-
 class EditorWindowState {
   public:
+    /// An editor of `initial` size that is never smaller than `minimum`.
+    EditorWindowState(WindowSize initial, WindowSize minimum)
+        : minimum_(minimum), size_(pack(initial)) {}
+
+    WindowSize min_size() const { return minimum_; }
+    /// A size brought into the editor's range (a saved size may hold anything).
+    WindowSize clamped(WindowSize logical) const {
+        const auto side = [](std::uint32_t v, std::uint32_t lo) {
+            return v < lo ? lo : (v > MAX_EDITOR_SIDE ? MAX_EDITOR_SIDE : v);
+        };
+        return {side(logical.width, minimum_.width), side(logical.height, minimum_.height)};
+    }
+
     WindowSize size() const {
         const std::uint64_t packed = size_.load(std::memory_order_acquire);
         return {static_cast<std::uint32_t>(packed >> 32), static_cast<std::uint32_t>(packed)};
@@ -58,7 +61,8 @@ class EditorWindowState {
     static std::uint64_t pack(WindowSize s) {
         return (static_cast<std::uint64_t>(s.width) << 32) | s.height;
     }
-    std::atomic<std::uint64_t> size_{pack(DEFAULT_EDITOR_SIZE)};
+    WindowSize minimum_;
+    std::atomic<std::uint64_t> size_;
     std::atomic<std::uint64_t> requested_size_{0};
 };
 

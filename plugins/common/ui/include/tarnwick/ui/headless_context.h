@@ -11,17 +11,21 @@ namespace tarnwick::ui {
 
 class HeadlessContext {
   public:
-    explicit HeadlessContext(ImVec2 display_size = ImVec2(980.0f, 640.0f)) {
+    explicit HeadlessContext(ImVec2 display_size) {
         ctx_ = ImGui::CreateContext();
-        install_theme(ctx_, 1.0f);
+        attach_kit(ctx_, 1.0f);
+        install_theme(ctx_);
         ImGuiIO& io = ImGui::GetIO();
+        // Stands in for a window layer: keys arrive as ImGui's own indices.
+        for (int key = 0; key < ImGuiKey_COUNT; ++key)
+            io.KeyMap[key] = key;
         io.DisplaySize = display_size;
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     }
     ~HeadlessContext() {
-        uninstall_theme(ctx_);
+        detach_kit(ctx_);
         ImGui::DestroyContext(ctx_);
     }
     HeadlessContext(const HeadlessContext&) = delete;

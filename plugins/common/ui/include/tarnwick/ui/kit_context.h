@@ -24,7 +24,7 @@ struct KitContext {
     std::unordered_map<std::string, ImRect> item_rects;
 };
 
-/// The kit context of the current ImGui context (installed by install_theme).
+/// The kit context of the current ImGui context; attach_kit must have run.
 KitContext& kit();
 
 }  // namespace tarnwick::ui

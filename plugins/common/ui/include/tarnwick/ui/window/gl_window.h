@@ -31,9 +31,12 @@ struct WindowCallbacks {
 class GlWindow {
   public:
     /// Opens a child of `parent` (an X11 window id on Linux, an HWND on
-    /// Windows) of `logical` points at `scale`. Null with `error` set on failure.
+    /// Windows) of `logical` points at `scale`. Where the window drives its own
+    /// frames (Windows) they come every `frame_period_ms`; elsewhere the owner
+    /// calls tick(). Null with `error` set on failure.
     static std::unique_ptr<GlWindow> open(std::uintptr_t parent, WindowSize logical, float scale,
-                                          WindowCallbacks callbacks, std::string& error);
+                                          std::uint32_t frame_period_ms, WindowCallbacks callbacks,
+                                          std::string& error);
     virtual ~GlWindow() = default;
 
     /// Handles pending input and draws one frame.
@@ -60,6 +63,10 @@ class GlWindow {
     }
 
   protected:
+    /// A new toolkit context whose key map is ImGui's own key enumeration
+    /// (the window layers feed keys as those indices).
+    static ImGuiContext* create_toolkit_context();
+
     /// With the window's GL context current: runs one toolkit frame at the
     /// given size and draws it into the back buffer (the caller presents it).
     void draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
