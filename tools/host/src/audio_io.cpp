@@ -1,3 +1,4 @@
+#include "error_text.h"
 #include "audio_io.h"
 
 #ifdef TARNWICK_HOST_SNDFILE
@@ -11,7 +12,7 @@ namespace tarnwick::host {
 bool read_audio(const std::string& path, AudioFile& out, std::string& error) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) return error = "cannot read " + path + ": " + sf_strerror(nullptr), false;
+    if (file == nullptr) return fail_with(error, "cannot read " + path + ": " + sf_strerror(nullptr));
     out.sample_rate = static_cast<std::uint32_t>(info.samplerate);
     out.channels = static_cast<std::uint32_t>(info.channels);
     out.interleaved.resize(static_cast<std::size_t>(info.frames) * out.channels);
@@ -28,7 +29,7 @@ bool write_audio(const std::string& path, const AudioFile& in, int bits, std::st
                                    : bits == 24 ? SF_FORMAT_PCM_24
                                                 : SF_FORMAT_FLOAT);
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) return error = "cannot write " + path + ": " + sf_strerror(nullptr), false;
+    if (file == nullptr) return fail_with(error, "cannot write " + path + ": " + sf_strerror(nullptr));
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     sf_writef_float(file, in.interleaved.data(),
                     static_cast<sf_count_t>(in.interleaved.size() / in.channels));

@@ -1,5 +1,6 @@
 // ostrel-host gui: opens a plug-in's editor in a window of our own, drives it
-// with a 15 ms timer and its X file descriptor, and can save a screenshot.
+// with the timer it registers and its X file descriptor, and can save a
+// screenshot.
 
 #include "gui_command.h"
 
@@ -72,32 +73,109 @@ class Player {
     std::uint64_t n_ = 0;
 };
 
-}  // namespace
-
-int run_gui(HostedPlugin& p, const GuiOptions& options) {
-    const auto* gui = p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
-    const auto* timer = p.extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
-    const auto* fd_support = p.extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
-    if (gui == nullptr) {
-        std::cerr << "ostrel-host: the plug-in has no editor\n";
-        return 1;
-    }
-    if (!gui->is_api_supported(p.plugin(), CLAP_WINDOW_API_X11, false)) {
-        std::cerr << "ostrel-host: the plug-in's editor does not embed in X11 windows\n";
-        return 1;
-    }
-    // A just-started X server (xvfb-run) may need a moment to accept clients.
+/// A just-started X server (xvfb-run) may need a moment to accept clients.
+Display* open_display() {
     Display* display = nullptr;
     for (int attempt = 0; attempt < 20 && display == nullptr; ++attempt) {
         display = XOpenDisplay(nullptr);
         if (display == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    return display;
+}
+
+/// Our top-level window that the editor embeds into.
+struct HostWindow {
+    Display* display = nullptr;
+    Window window = 0;
+    Atom close_atom = 0;
+    std::uint32_t width = 0, height = 0;
+
+    HostWindow(Display* d, std::uint32_t w, std::uint32_t h) : display(d), width(w), height(h) {
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, w, h, 0, 0, 0);
+        XStoreName(display, window, "ostrel-host");
+        close_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(display, window, &close_atom, 1);
+        XSelectInput(display, window, StructureNotifyMask);
+        XMapWindow(display, window);
+        XSync(display, False);
+    }
+    ~HostWindow() { XDestroyWindow(display, window); }
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    void resize(std::uint32_t w, std::uint32_t h) {
+        XResizeWindow(display, window, w, h);
+        XSync(display, False);
+        width = w;
+        height = h;
+    }
+    /// Handles our own window's events; false once the user closed it.
+    bool still_open() {
+        bool open = true;
+        while (XPending(display) > 0) {
+            XEvent e;
+            XNextEvent(display, &e);
+            if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == close_atom) {
+                open = false;
+            }
+        }
+        return open;
+    }
+};
+
+/// Refuses with a message when the plug-in's editor cannot embed here.
+bool editor_available(HostedPlugin& p, const clap_plugin_gui_t* gui) {
+    if (gui == nullptr) {
+        std::cerr << "ostrel-host: the plug-in has no editor\n";
+        return false;
+    }
+    if (!gui->is_api_supported(p.plugin(), CLAP_WINDOW_API_X11, false)) {
+        std::cerr << "ostrel-host: the plug-in's editor does not embed in X11 windows\n";
+        return false;
+    }
+    return true;
+}
+
+/// The period of the fastest timer the plug-in registered (15 ms without one).
+std::chrono::milliseconds tick_period(const HostedPlugin& p) {
+    std::uint32_t period = 0;
+    for (const auto& t : p.timers)
+        period = period == 0 ? t.period_ms : std::min(period, t.period_ms);
+    return std::chrono::milliseconds(period == 0 ? 15 : period);
+}
+
+/// One turn of a host's event loop: the plug-in's input, then its timers.
+void host_tick(HostedPlugin& p) {
+    const auto* timer = p.extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+    const auto* fd_support = p.extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+    std::vector<pollfd> fds;
+    for (int fd : p.fds)
+        fds.push_back({fd, POLLIN, 0});
+    if (!fds.empty() && poll(fds.data(), fds.size(), 0) > 0) {
+        for (const pollfd& f : fds) {
+            if ((f.revents & POLLIN) != 0 && fd_support != nullptr) {
+                fd_support->on_fd(p.plugin(), f.fd, CLAP_POSIX_FD_READ);
+            }
+        }
+    }
+    for (const auto& t : std::vector(p.timers)) {
+        if (timer != nullptr) timer->on_timer(p.plugin(), t.id);
+    }
+}
+
+}  // namespace
+
+int run_gui(HostedPlugin& p, const GuiOptions& options) {
+    const auto* gui = p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    if (!editor_available(p, gui)) return 1;
+    Display* display = open_display();
     if (display == nullptr) {
         std::cerr << "ostrel-host: cannot open the X display (is DISPLAY set?)\n";
         return 1;
     }
     if (!gui->create(p.plugin(), CLAP_WINDOW_API_X11, false)) {
         std::cerr << "ostrel-host: the plug-in refused to create its editor\n";
+        XCloseDisplay(display);
         return 1;
     }
     if (options.scale != 1.0 && !gui->set_scale(p.plugin(), options.scale)) {
@@ -106,79 +184,50 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
     std::uint32_t width = 0, height = 0;
     if (!gui->get_size(p.plugin(), &width, &height)) {
         std::cerr << "ostrel-host: the plug-in did not report its editor size\n";
-        return 1;
-    }
-    const Window parent =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
-    XStoreName(display, parent, "ostrel-host");
-    Atom close_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display, parent, &close_atom, 1);
-    XSelectInput(display, parent, StructureNotifyMask);
-    XMapWindow(display, parent);
-    XSync(display, False);
-
-    p.on_request_resize = [&](std::uint32_t w, std::uint32_t h) {
-        XResizeWindow(display, parent, w, h);
-        XSync(display, False);
-        width = w;
-        height = h;
-        return true;
-    };
-    clap_window_t window{};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent;
-    if (!gui->set_parent(p.plugin(), &window)) {
-        std::cerr << "ostrel-host: the plug-in could not open its editor\n";
         gui->destroy(p.plugin());
+        XCloseDisplay(display);
         return 1;
-    }
-    gui->show(p.plugin());
-
-    Player player(p, options.music);
-    bool open = true;
-    int frames = 0;
-    auto next = std::chrono::steady_clock::now();
-    while (open) {
-        next += std::chrono::milliseconds(15);
-        std::this_thread::sleep_until(next);
-        // Input first, then the timer's frame, as a host's event loop would.
-        std::vector<pollfd> fds;
-        for (int fd : p.fds)
-            fds.push_back({fd, POLLIN, 0});
-        if (!fds.empty() && poll(fds.data(), fds.size(), 0) > 0) {
-            for (const pollfd& f : fds) {
-                if ((f.revents & POLLIN) != 0 && fd_support != nullptr) {
-                    fd_support->on_fd(p.plugin(), f.fd, CLAP_POSIX_FD_READ);
-                }
-            }
-        }
-        if (options.play) player.block();
-        for (const auto& t : std::vector(p.timers)) {
-            if (timer != nullptr) timer->on_timer(p.plugin(), t.id);
-        }
-        while (XPending(display) > 0) {
-            XEvent e;
-            XNextEvent(display, &e);
-            if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == close_atom) {
-                open = false;
-            }
-        }
-        ++frames;
-        if (options.frames > 0 && frames >= options.frames) open = false;
     }
     int result = 0;
-    if (!options.screenshot.empty()) {
-        XSync(display, False);
-        if (!save_screenshot(display, parent, width, height, options.screenshot)) {
-            std::cerr << "ostrel-host: could not write " << options.screenshot << "\n";
-            result = 1;
+    {
+        HostWindow host(display, width, height);
+        p.on_request_resize = [&host](std::uint32_t w, std::uint32_t h) {
+            host.resize(w, h);
+            return true;
+        };
+        clap_window_t window{};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = host.window;
+        if (gui->set_parent(p.plugin(), &window)) {
+            gui->show(p.plugin());
+            Player player(p, options.music);
+            const auto period = tick_period(p);
+            auto next = std::chrono::steady_clock::now();
+            for (int frames = 1; host.still_open(); ++frames) {
+                next += period;
+                std::this_thread::sleep_until(next);
+                if (options.play) player.block();
+                host_tick(p);
+                if (options.frames > 0 && frames >= options.frames) break;
+            }
+            if (!options.screenshot.empty()) {
+                XSync(display, False);
+                if (save_screenshot(display, host.window, host.width, host.height,
+                                    options.screenshot)) {
+                    std::cout << "screenshot " << host.width << "x" << host.height
+                              << " written to " << options.screenshot << "\n";
+                } else {
+                    std::cerr << "ostrel-host: could not write " << options.screenshot << "\n";
+                    result = 1;
+                }
+            }
         } else {
-            std::cout << "screenshot " << width << "x" << height << " written to "
-                      << options.screenshot << "\n";
+            std::cerr << "ostrel-host: the plug-in could not open its editor\n";
+            result = 1;
         }
+        gui->destroy(p.plugin());
+        p.on_request_resize = nullptr;
     }
-    gui->destroy(p.plugin());
-    XDestroyWindow(display, parent);
     XCloseDisplay(display);
     return result;
 }

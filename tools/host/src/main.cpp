@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "error_text.h"
 #include "audio_io.h"
 #include "clap_loader.h"
 #include "gui_command.h"
@@ -27,6 +28,8 @@ using tarnwick::host::ParamChange;
 using tarnwick::host::PluginLibrary;
 
 namespace {
+
+using tarnwick::host::fail_with;
 
 int usage() {
     std::cerr << "usage:\n"
@@ -62,7 +65,7 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--set") {
-            if (i + 1 >= argc) return error = "--set needs NAME=VALUE", false;
+            if (i + 1 >= argc) return fail_with(error, "--set needs NAME=VALUE");
             o.sets.push_back(argv[++i]);
         } else if (a == "--no-latency-compensation") {
             o.no_latency_compensation = true;
@@ -72,8 +75,8 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
             bool known = false;
             for (const char* k : with_value)
                 known |= a == k;
-            if (!known) return error = "unknown option " + a, false;
-            if (i + 1 >= argc) return error = a + " needs a value", false;
+            if (!known) return fail_with(error, "unknown option " + a);
+            if (i + 1 >= argc) return fail_with(error, a + " needs a value");
             o.values[a] = argv[++i];
         } else {
             o.positional.push_back(a);
@@ -101,14 +104,14 @@ bool apply_sets(HostedPlugin& p, const std::vector<std::string>& sets, std::stri
     const auto* params = p.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
     for (const std::string& s : sets) {
         const auto eq = s.find('=');
-        if (eq == std::string::npos) return error = "--set needs NAME=VALUE, got " + s, false;
+        if (eq == std::string::npos) return fail_with(error, "--set needs NAME=VALUE, got " + s);
         const std::string name = s.substr(0, eq);
         const std::string text = s.substr(eq + 1);
         const auto id = p.find_param(name);
-        if (!id || params == nullptr) return error = "unknown parameter " + name, false;
+        if (!id || params == nullptr) return fail_with(error, "unknown parameter " + name);
         double value = 0.0;
         if (!params->text_to_value(p.plugin(), *id, text.c_str(), &value)) {
-            return error = "the plug-in refused the value \"" + text + "\" for " + name, false;
+            return fail_with(error, "the plug-in refused the value \"" + text + "\" for " + name);
         }
         p.queue(ParamChange{*id, value});
     }
@@ -250,80 +253,82 @@ class Progress {
     Clock::time_point last_{};
 };
 
-int render(const Options& o) {
-    if (o.positional.size() != 3) return usage();
-    const std::string& plugin_path = o.positional[0];
-    const std::string& in_path = o.positional[1];
-    const std::string& out_path = o.positional[2];
-
+/// What render takes from its command line.
+struct RenderJob {
+    std::string plugin_path, in_path, out_path;
     long block = 512;
-    if (o.values.count("--block") && !parse_count(o.values.at("--block"), 1, 1 << 20, block)) {
-        return fail("--block takes a whole number from 1 to 1048576");
-    }
     int bits = 32;
+    std::uint32_t channels = 0;  ///< 0: follow the input file
+};
+
+bool parse_render_job(const Options& o, RenderJob& job, std::string& error) {
+    job.plugin_path = o.positional[0];
+    job.in_path = o.positional[1];
+    job.out_path = o.positional[2];
+    if (o.values.count("--block") && !parse_count(o.values.at("--block"), 1, 1 << 20, job.block)) {
+        return fail_with(error, "--block takes a whole number from 1 to 1048576");
+    }
     if (o.values.count("--bits")) {
         const std::string& b = o.values.at("--bits");
-        if (b == "16") {
-            bits = 16;
-        } else if (b == "24") {
-            bits = 24;
-        } else {
-            return fail("--bits takes 16 or 24");
-        }
+        if (b != "16" && b != "24") return fail_with(error, "--bits takes 16 or 24");
+        job.bits = b == "16" ? 16 : 24;
     }
-
-    tarnwick::host::AudioFile input;
-    std::string io_error;
-    if (!tarnwick::host::read_audio(in_path, input, io_error)) return fail(io_error);
-    const std::uint32_t file_channels = input.channels;
-    if (file_channels < 1 || file_channels > 2) return fail(in_path + " must be mono or stereo");
-    const std::vector<float>& interleaved = input.interleaved;
-
-    std::uint32_t channels = file_channels;
     if (o.values.count("--config")) {
         const std::string& c = o.values.at("--config");
-        if (c == "mono")
-            channels = 1;
-        else if (c == "stereo")
-            channels = 2;
-        else
-            return fail("--config takes mono or stereo");
+        if (c != "mono" && c != "stereo") return fail_with(error, "--config takes mono or stereo");
+        job.channels = c == "mono" ? 1 : 2;
     }
+    return true;
+}
 
-    std::string error;
-    auto lib = load_library(plugin_path, error);
-    if (!lib) return fail(error);
-    auto p = HostedPlugin::create(*lib, "", error);
-    if (!p) return fail(error);
-    if (!select_config(*p, channels)) {
-        return fail("the plug-in has no " + std::string(channels == 1 ? "mono" : "stereo") +
-                    " configuration");
+/// Loads the plug-in, selects the configuration, restores --state-in, applies
+/// --set and activates it at the file's rate.
+std::unique_ptr<HostedPlugin> start_plugin(const PluginLibrary& lib, const Options& o,
+                                           const RenderJob& job, std::uint32_t sample_rate,
+                                           std::string& error) {
+    auto p = HostedPlugin::create(lib, "", error);
+    if (!p) return nullptr;
+    if (!select_config(*p, job.channels)) {
+        fail_with(error, "the plug-in has no " +
+                             std::string(job.channels == 1 ? "mono" : "stereo") +
+                             " configuration");
+        return nullptr;
     }
     if (o.values.count("--state-in")) {
-        const auto blob = read_file(o.values.at("--state-in"));
-        if (!blob) return fail("cannot read " + o.values.at("--state-in"));
-        if (!p->load_state(*blob))
-            return fail("the plug-in refused the state in " + o.values.at("--state-in"));
+        const std::string& path = o.values.at("--state-in");
+        const auto blob = read_file(path);
+        if (!blob) {
+            fail_with(error, "cannot read " + path);
+            return nullptr;
+        }
+        if (!p->load_state(*blob)) {
+            fail_with(error, "the plug-in refused the state in " + path);
+            return nullptr;
+        }
     }
-    if (!apply_sets(*p, o.sets, error)) return fail(error);
-    const auto rate = static_cast<double>(input.sample_rate);
-    if (!p->activate(rate, 1, static_cast<std::uint32_t>(block))) {
-        return fail("the plug-in refused to activate at " + std::to_string(input.sample_rate) +
-                    " Hz");
+    if (!apply_sets(*p, o.sets, error)) return nullptr;
+    if (!p->activate(static_cast<double>(sample_rate), 1, static_cast<std::uint32_t>(job.block))) {
+        fail_with(error, "the plug-in refused to activate at " + std::to_string(sample_rate) + " Hz");
+        return nullptr;
     }
     p->start_processing();
+    return p;
+}
 
+/// Runs the whole file through the plug-in in blocks; with `latency` > 0 the
+/// input is followed by that much silence and the output moved back by it.
+std::vector<float> process_file(HostedPlugin& p, const tarnwick::host::AudioFile& input,
+                                std::uint32_t channels, std::size_t block, std::uint64_t latency) {
+    const std::uint32_t file_channels = input.channels;
+    const std::vector<float>& interleaved = input.interleaved;
     const std::uint64_t frames = interleaved.size() / file_channels;
-    const std::uint64_t latency = o.no_latency_compensation ? 0 : p->latency();
     const std::uint64_t total = frames + latency;
     std::vector<float> out_interleaved(frames * channels);
-    std::vector<std::vector<float>> bin(channels,
-                                        std::vector<float>(static_cast<std::size_t>(block)));
+    std::vector<std::vector<float>> bin(channels, std::vector<float>(block));
     std::vector<std::vector<float>> bout = bin;
     Progress progress("rendering");
-    for (std::uint64_t start = 0; start < total; start += static_cast<std::uint64_t>(block)) {
-        const auto n = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(block), total - start));
+    for (std::uint64_t start = 0; start < total; start += block) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(block, total - start));
         for (std::uint32_t c = 0; c < channels; ++c) {
             const std::uint32_t src = std::min(c, file_channels - 1);
             for (std::uint32_t i = 0; i < n; ++i) {
@@ -331,7 +336,7 @@ int render(const Options& o) {
                 bin[c][i] = f < frames ? interleaved[f * file_channels + src] : 0.0f;
             }
         }
-        p->process(bin, bout, n);
+        p.process(bin, bout, n);
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint64_t f = start + i;
             if (f < latency || f - latency >= frames) continue;
@@ -341,19 +346,42 @@ int render(const Options& o) {
         }
         progress.update(std::min(total, start + n), total);
     }
+    return out_interleaved;
+}
+
+bool write_state_file(HostedPlugin& p, const std::string& path, std::string& error) {
+    const auto blob = p.save_state();
+    if (!blob) return fail_with(error, "the plug-in could not save its state");
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(blob->data()), static_cast<std::streamsize>(blob->size()));
+    return static_cast<bool>(f) || fail_with(error, "cannot write " + path);
+}
+
+int render(const Options& o) {
+    if (o.positional.size() != 3) return usage();
+    RenderJob job;
+    std::string error;
+    if (!parse_render_job(o, job, error)) return fail(error);
+
+    tarnwick::host::AudioFile input;
+    if (!tarnwick::host::read_audio(job.in_path, input, error)) return fail(error);
+    if (input.channels < 1 || input.channels > 2) return fail(job.in_path + " must be mono or stereo");
+    if (job.channels == 0) job.channels = input.channels;
+
+    auto lib = load_library(job.plugin_path, error);
+    if (!lib) return fail(error);
+    auto p = start_plugin(*lib, o, job, input.sample_rate, error);
+    if (!p) return fail(error);
+    const std::uint64_t latency = o.no_latency_compensation ? 0 : p->latency();
+    std::vector<float> output =
+        process_file(*p, input, job.channels, static_cast<std::size_t>(job.block), latency);
     p->stop_processing();
 
-    if (o.values.count("--state-out")) {
-        const auto blob = p->save_state();
-        if (!blob) return fail("the plug-in could not save its state");
-        std::ofstream f(o.values.at("--state-out"), std::ios::binary);
-        f.write(reinterpret_cast<const char*>(blob->data()),
-                static_cast<std::streamsize>(blob->size()));
-        if (!f) return fail("cannot write " + o.values.at("--state-out"));
+    if (o.values.count("--state-out") && !write_state_file(*p, o.values.at("--state-out"), error)) {
+        return fail(error);
     }
-
-    tarnwick::host::AudioFile output{input.sample_rate, channels, std::move(out_interleaved)};
-    if (!tarnwick::host::write_audio(out_path, output, bits, io_error)) return fail(io_error);
+    const tarnwick::host::AudioFile file{input.sample_rate, job.channels, std::move(output)};
+    if (!tarnwick::host::write_audio(job.out_path, file, job.bits, error)) return fail(error);
     for (const auto& v : p->violations)
         std::cerr << "thread rule violated: " << v << "\n";
     return 0;

@@ -1,3 +1,4 @@
+#include "error_text.h"
 #include "wav_file.h"
 
 #include <algorithm>
@@ -24,11 +25,11 @@ void put(std::string& s, std::uint32_t v, int bytes) {
 
 bool read_wav(const std::string& path, AudioFile& out, std::string& error) {
     std::ifstream f(path, std::ios::binary);
-    if (!f) return error = "cannot read " + path, false;
+    if (!f) return fail_with(error, "cannot read " + path);
     const std::vector<unsigned char> d((std::istreambuf_iterator<char>(f)), {});
     if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 ||
         std::memcmp(d.data() + 8, "WAVE", 4) != 0) {
-        return error = "cannot read " + path + ": not a WAV file", false;
+        return fail_with(error, "cannot read " + path + ": not a WAV file");
     }
     std::uint16_t format = 0, bits = 0;
     std::size_t at = 12;
@@ -53,7 +54,7 @@ bool read_wav(const std::string& path, AudioFile& out, std::string& error) {
     const bool supported =
         (format == 1 && (bits == 16 || bits == 24 || bits == 32)) || (format == 3 && bits == 32);
     if (data == nullptr || out.channels == 0 || !supported) {
-        return error = "cannot read " + path + ": unsupported WAV format", false;
+        return fail_with(error, "cannot read " + path + ": unsupported WAV format");
     }
     const std::size_t width = bits / 8u;
     const std::size_t count = data_size / width;
@@ -112,7 +113,7 @@ bool write_wav(const std::string& path, const AudioFile& in, int bits, std::stri
     }
     std::ofstream f(path, std::ios::binary);
     f.write(s.data(), static_cast<std::streamsize>(s.size()));
-    if (!f) return error = "cannot write " + path, false;
+    if (!f) return fail_with(error, "cannot write " + path);
     return true;
 }
 

@@ -49,68 +49,56 @@ void add_space(float points) {
     window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
 }
 
-KnobResponse knob(const char* label, float& value, Range range, float default_value,
-                  const char* unit, float size, ImU32 accent) {
-    KitContext& k = kit();
-    ImGuiIO& io = ImGui::GetIO();
-    ImGui::PushID(label);
-    const ImGuiID id = ImGui::GetID("dial");
+namespace {
 
-    // 1. The square dial area, sensing clicks and drags.
-    centre_next(size);
-    ImGui::InvisibleButton("dial", ImVec2(size, size), ImGuiButtonFlags_MouseButtonLeft);
-    KnobResponse r;
-    r.hovered = ImGui::IsItemHovered();
-    const bool active = ImGui::IsItemActive();
-    const ImVec2 min = ImGui::GetItemRectMin();
-    const ImVec2 max = ImGui::GetItemRectMax();
-
-    // 2. Starting a drag gives the knob keyboard focus; a click elsewhere or
-    // Tab takes it away.
+/// Starting a drag gives the knob keyboard focus; a click elsewhere or Tab
+/// takes it away.
+void follow_focus(KitContext& k, ImGuiID id, bool hovered) {
     if (ImGui::IsItemActivated()) {
         k.focused_knob = id;
-    } else if (k.focused_knob == id && ((any_mouse_clicked() && !r.hovered) ||
+    } else if (k.focused_knob == id && ((any_mouse_clicked() && !hovered) ||
                                         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab)))) {
         k.focused_knob = 0;
     }
+}
 
-    // 3. Vertical drag: up raises, 180 points per range, Shift ten times finer.
-    if (active && !ImGui::IsItemActivated()) {
-        r.dragged = true;
-        const float dy = io.MouseDelta.y;
-        if (dy != 0.0f) {
-            const float f = io.KeyShift ? 0.1f : 1.0f;
-            value = std::clamp(value + (range.max - range.min) * dy / -180.0f * f, range.min,
-                               range.max);
-        }
-    }
+/// Vertical drag: up raises, 180 points per range, Shift ten times finer.
+void apply_drag(float& value, Range range) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float dy = io.MouseDelta.y;
+    if (dy == 0.0f) return;
+    const float f = io.KeyShift ? 0.1f : 1.0f;
+    value = std::clamp(value + (range.max - range.min) * dy / -180.0f * f, range.min, range.max);
+}
 
-    // 4. Double-click restores the default, on the release of the second click
-    // so that the change lands in a frame with no button held.
-    if (r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+/// Double-click restores the default, on the release of the second click so
+/// that the change lands in a frame with no button held.
+void apply_double_click(KitContext& k, ImGuiID id, bool hovered, float& value,
+                        float default_value) {
+    if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
         k.pending_double_click = id;
     }
     if (k.pending_double_click == id && ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
         value = default_value;
         k.pending_double_click = 0;
     }
+}
 
-    // 5. Arrow keys while focused: at most one step up and one down per frame.
-    r.focused = k.focused_knob == id;
-    if (r.focused) {
-        const float step = io.KeyShift ? 0.1f : 1.0f;
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow)) ||
-            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_RightArrow))) {
-            value = std::min(value + step, range.max);
-        }
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow)) ||
-            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow))) {
-            value = std::max(value - step, range.min);
-        }
+/// Arrow keys while focused: at most one step up and one down per frame.
+void apply_arrow_keys(float& value, Range range) {
+    const float step = ImGui::GetIO().KeyShift ? 0.1f : 1.0f;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow)) ||
+        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_RightArrow))) {
+        value = std::min(value + step, range.max);
     }
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow)) ||
+        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow))) {
+        value = std::max(value - step, range.min);
+    }
+}
 
-    // 6. Paint, back to front.
-    const float t = std::clamp((value - range.min) / (range.max - range.min), 0.0f, 1.0f);
+/// Paints the dial, back to front, for the value's position `t` in 0..1.
+void paint_dial(ImVec2 min, ImVec2 max, float size, float t, ImU32 accent, KnobResponse& r) {
     const ImVec2 c((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
     const float outer = 0.46f * size;
     const float body = outer - 7.0f;
@@ -133,9 +121,10 @@ KnobResponse knob(const char* label, float& value, Range range, float default_va
     if (r.focused) painter->AddCircle(c, outer + 2.0f, accent, 64, 1.0f);
     r.centre = c;
     r.pointer_angle = angle;
-    k.item_rects[label] = ImRect(min, max);
+}
 
-    // 7. The label in capitals, then 8. the numeric field.
+/// The label in capitals, centred under the dial.
+void knob_label(const char* label, float size) {
     std::string upper(label);
     for (char& ch : upper)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -146,8 +135,39 @@ KnobResponse knob(const char* label, float& value, Range range, float default_va
     ImGui::TextUnformatted(upper.c_str());
     ImGui::PopStyleColor();
     ImGui::PopFont();
-    drag_field("field", value, range, unit);
+}
 
+}  // namespace
+
+KnobResponse knob(const char* label, float& value, Range range, float default_value,
+                  const char* unit, float size, ImU32 accent) {
+    KitContext& k = kit();
+    ImGui::PushID(label);
+    const ImGuiID id = ImGui::GetID("dial");
+
+    // The square dial area senses clicks and drags.
+    centre_next(size);
+    ImGui::InvisibleButton("dial", ImVec2(size, size), ImGuiButtonFlags_MouseButtonLeft);
+    KnobResponse r;
+    r.hovered = ImGui::IsItemHovered();
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+
+    follow_focus(k, id, r.hovered);
+    if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
+        r.dragged = true;
+        apply_drag(value, range);
+    }
+    apply_double_click(k, id, r.hovered, value, default_value);
+    r.focused = k.focused_knob == id;
+    if (r.focused) apply_arrow_keys(value, range);
+
+    const float t = std::clamp((value - range.min) / (range.max - range.min), 0.0f, 1.0f);
+    paint_dial(min, max, size, t, accent, r);
+    k.item_rects[label] = ImRect(min, max);
+
+    knob_label(label, size);
+    drag_field("field", value, range, unit);
     ImGui::PopID();
     return r;
 }

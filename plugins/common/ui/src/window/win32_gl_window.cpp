@@ -103,6 +103,11 @@ class Win32GlWindow final : public GlWindow {
     explicit Win32GlWindow(std::uint32_t frame_period_ms) : frame_period_ms_(frame_period_ms) {}
     ~Win32GlWindow() override { close(); }
 
+    static bool fail(std::string& error, const char* message) {
+        error = message;
+        return false;
+    }
+
     bool create(HWND parent, WindowSize logical, float scale, WindowCallbacks callbacks,
                 std::string& error) {
         callbacks_ = std::move(callbacks);
@@ -123,7 +128,7 @@ class Win32GlWindow final : public GlWindow {
                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
                                 static_cast<int>(px.width), static_cast<int>(px.height), parent,
                                 nullptr, this_module(), nullptr);
-        if (hwnd_ == nullptr) return error = "cannot create the editor window", false;
+        if (hwnd_ == nullptr) return fail(error, "cannot create the editor window");
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         dc_ = GetDC(hwnd_);
 
@@ -139,12 +144,12 @@ class Win32GlWindow final : public GlWindow {
         pfd.iLayerType = PFD_MAIN_PLANE;
         const int format = ChoosePixelFormat(dc_, &pfd);
         if (format == 0 || !SetPixelFormat(dc_, format, &pfd)) {
-            return error = "no suitable pixel format", false;
+            return fail(error, "no suitable pixel format");
         }
         SavedContext saved;
         // A legacy context only to reach wglCreateContextAttribsARB.
         HGLRC bootstrap = wglCreateContext(dc_);
-        if (bootstrap == nullptr) return error = "cannot create an OpenGL context", false;
+        if (bootstrap == nullptr) return fail(error, "cannot create an OpenGL context");
         wglMakeCurrent(dc_, bootstrap);
         const auto create_context = reinterpret_cast<CreateContextAttribs>(
             reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
@@ -160,10 +165,10 @@ class Win32GlWindow final : public GlWindow {
         }
         wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(bootstrap);
-        if (context_ == nullptr) return error = "cannot create an OpenGL 3.2 core context", false;
+        if (context_ == nullptr) return fail(error, "cannot create an OpenGL 3.2 core context");
         wglMakeCurrent(dc_, context_);
         if (!tarnwick_load_gl())
-            return error = "the OpenGL driver lacks OpenGL 3.2 functions", false;
+            return fail(error, "the OpenGL driver lacks OpenGL 3.2 functions");
         gl_description_ = std::string("OpenGL ") +
                           reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                           reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -171,7 +176,7 @@ class Win32GlWindow final : public GlWindow {
         ImGui::SetCurrentContext(imgui_);
         if (callbacks_.on_created) callbacks_.on_created(imgui_);
         if (!ImGui_ImplOpenGL3_Init("#version 150")) {
-            return error = "the OpenGL renderer failed to start", false;
+            return fail(error, "the OpenGL renderer failed to start");
         }
         SetTimer(hwnd_, FRAME_TIMER, frame_period_ms_, nullptr);
         return true;

@@ -129,91 +129,25 @@ class X11GlWindow final : public GlWindow {
   public:
     ~X11GlWindow() override { close(); }
 
+    /// Opens our own X connection, a GLX framebuffer, the child window and an
+    /// OpenGL 3.2 core context, then starts the toolkit in it.
     bool create(Window parent, WindowSize logical, float scale, WindowCallbacks callbacks,
                 std::string& error) {
         callbacks_ = std::move(callbacks);
         scale_ = scale;
         logical_ = logical;
         display_ = XOpenDisplay(nullptr);
-        if (display_ == nullptr) return error = "cannot open the X display", false;
+        if (display_ == nullptr) return fail(error, "cannot open the X display");
         ErrorTrap trap(display_);
-
-        const int fb_attributes[] = {GLX_X_RENDERABLE,
-                                     True,
-                                     GLX_DRAWABLE_TYPE,
-                                     GLX_WINDOW_BIT,
-                                     GLX_RENDER_TYPE,
-                                     GLX_RGBA_BIT,
-                                     GLX_DOUBLEBUFFER,
-                                     True,
-                                     GLX_RED_SIZE,
-                                     8,
-                                     GLX_GREEN_SIZE,
-                                     8,
-                                     GLX_BLUE_SIZE,
-                                     8,
-                                     GLX_ALPHA_SIZE,
-                                     8,
-                                     GLX_DEPTH_SIZE,
-                                     24,
-                                     GLX_STENCIL_SIZE,
-                                     8,
-                                     None};
-        int count = 0;
-        GLXFBConfig* configs =
-            glXChooseFBConfig(display_, DefaultScreen(display_), fb_attributes, &count);
-        if (configs == nullptr || count == 0) return error = "no suitable GLX framebuffer", false;
-        const GLXFBConfig config = configs[0];
-        XFree(configs);
-        XVisualInfo* visual = glXGetVisualFromFBConfig(display_, config);
-        if (visual == nullptr) return error = "no X visual for the GLX framebuffer", false;
-
-        XSetWindowAttributes attributes{};
-        attributes.colormap = XCreateColormap(display_, parent, visual->visual, AllocNone);
-        colormap_ = attributes.colormap;
-        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                                PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                                StructureNotifyMask | LeaveWindowMask | FocusChangeMask;
-        const WindowSize px = to_pixels(logical_, scale_);
-        window_ = XCreateWindow(display_, parent, 0, 0, px.width, px.height, 0, visual->depth,
-                                InputOutput, visual->visual, CWColormap | CWEventMask, &attributes);
-        XFree(visual);
-        if (trap.failed() || window_ == 0) return error = "cannot create the editor window", false;
-
-        const auto create_context = reinterpret_cast<CreateContextAttribs>(
-            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
-        if (create_context == nullptr) return error = "no glXCreateContextAttribsARB", false;
-        const int context_attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
-                                          3,
-                                          GLX_CONTEXT_MINOR_VERSION_ARB,
-                                          2,
-                                          GLX_CONTEXT_PROFILE_MASK_ARB,
-                                          GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
-                                          None};
-        context_ = create_context(display_, config, nullptr, True, context_attributes);
-        if (trap.failed() || context_ == nullptr) {
-            return error = "cannot create an OpenGL 3.2 core context", false;
-        }
+        GLXFBConfig config{};
+        if (!choose_framebuffer(config, error) || !create_window(parent, config, error)) return false;
+        if (trap.failed()) return fail(error, "cannot create the editor window");
+        if (!create_gl_context(config, error)) return false;
+        if (trap.failed()) return fail(error, "cannot create an OpenGL 3.2 core context");
         XMapWindow(display_, window_);
         XSync(display_, False);
-
-        SavedContext saved;
-        glXMakeCurrent(display_, window_, context_);
-        gl_description_ = std::string("OpenGL ") +
-                          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                          reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        using SwapInterval = void (*)(Display*, GLXDrawable, int);
-        if (auto swap = reinterpret_cast<SwapInterval>(
-                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")))) {
-            swap(display_, window_, 0);  // the host's timer paces the frames
-        }
-        imgui_ = create_toolkit_context();
-        ImGui::SetCurrentContext(imgui_);
-        if (callbacks_.on_created) callbacks_.on_created(imgui_);
-        if (!ImGui_ImplOpenGL3_Init("#version 150")) {
-            return error = "the OpenGL renderer failed to start", false;
-        }
-        return !trap.failed() || (error = "X error while opening the editor", false);
+        if (!start_toolkit(error)) return false;
+        return !trap.failed() || fail(error, "X error while opening the editor");
     }
 
     void tick() override {
@@ -257,6 +191,75 @@ class X11GlWindow final : public GlWindow {
     const std::string& gl_description() const override { return gl_description_; }
 
   private:
+    static bool fail(std::string& error, const char* message) {
+        error = message;
+        return false;
+    }
+
+    bool choose_framebuffer(GLXFBConfig& config, std::string& error) {
+        const int attributes[] = {GLX_X_RENDERABLE,  True,         GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+                                  GLX_RENDER_TYPE,   GLX_RGBA_BIT, GLX_DOUBLEBUFFER,  True,
+                                  GLX_RED_SIZE,      8,            GLX_GREEN_SIZE,    8,
+                                  GLX_BLUE_SIZE,     8,            GLX_ALPHA_SIZE,    8,
+                                  GLX_DEPTH_SIZE,    24,           GLX_STENCIL_SIZE,  8,
+                                  None};
+        int count = 0;
+        GLXFBConfig* configs =
+            glXChooseFBConfig(display_, DefaultScreen(display_), attributes, &count);
+        if (configs == nullptr || count == 0) return fail(error, "no suitable GLX framebuffer");
+        config = configs[0];
+        XFree(configs);
+        return true;
+    }
+
+    bool create_window(Window parent, GLXFBConfig config, std::string& error) {
+        XVisualInfo* visual = glXGetVisualFromFBConfig(display_, config);
+        if (visual == nullptr) return fail(error, "no X visual for the GLX framebuffer");
+        XSetWindowAttributes attributes{};
+        attributes.colormap = XCreateColormap(display_, parent, visual->visual, AllocNone);
+        colormap_ = attributes.colormap;
+        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
+                                PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                                StructureNotifyMask | LeaveWindowMask | FocusChangeMask;
+        const WindowSize px = to_pixels(logical_, scale_);
+        window_ = XCreateWindow(display_, parent, 0, 0, px.width, px.height, 0, visual->depth,
+                                InputOutput, visual->visual, CWColormap | CWEventMask, &attributes);
+        XFree(visual);
+        return window_ != 0 || fail(error, "cannot create the editor window");
+    }
+
+    bool create_gl_context(GLXFBConfig config, std::string& error) {
+        const auto create_context = reinterpret_cast<CreateContextAttribs>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
+        if (create_context == nullptr) return fail(error, "no glXCreateContextAttribsARB");
+        const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3,
+                                  GLX_CONTEXT_MINOR_VERSION_ARB, 2,
+                                  GLX_CONTEXT_PROFILE_MASK_ARB,  GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
+                                  None};
+        context_ = create_context(display_, config, nullptr, True, attributes);
+        return context_ != nullptr || fail(error, "cannot create an OpenGL 3.2 core context");
+    }
+
+    /// With our context current (the host's is restored after): what the
+    /// driver gave us, no vsync (the host's timer paces frames), the toolkit.
+    bool start_toolkit(std::string& error) {
+        SavedContext saved;
+        glXMakeCurrent(display_, window_, context_);
+        gl_description_ = std::string("OpenGL ") +
+                          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+                          reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        using SwapInterval = void (*)(Display*, GLXDrawable, int);
+        if (auto swap = reinterpret_cast<SwapInterval>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")))) {
+            swap(display_, window_, 0);
+        }
+        imgui_ = create_toolkit_context();
+        ImGui::SetCurrentContext(imgui_);
+        if (callbacks_.on_created) callbacks_.on_created(imgui_);
+        return ImGui_ImplOpenGL3_Init("#version 150") ||
+               fail(error, "the OpenGL renderer failed to start");
+    }
+
     void handle(const XEvent& e, ImGuiIO& io) {
         switch (e.type) {
             case MotionNotify:
