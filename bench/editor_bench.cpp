@@ -43,7 +43,7 @@ void editor_frame(benchmark::State& state) {
 void font_atlas(benchmark::State& state) {
     for (auto _ : state) {
         tarnwick::ui::HeadlessContext context{
-        ImVec2(ostrel::ui::EDITOR_SIZE.width, ostrel::ui::EDITOR_SIZE.height)};
+            ImVec2(ostrel::ui::EDITOR_SIZE.width, ostrel::ui::EDITOR_SIZE.height)};
         benchmark::DoNotOptimize(context.io().Fonts->TexID);
     }
 }

@@ -1,5 +1,5 @@
-#include "error_text.h"
 #include "audio_io.h"
+#include "error_text.h"
 
 #ifdef TARNWICK_HOST_SNDFILE
 #include <sndfile.h>
@@ -12,7 +12,8 @@ namespace tarnwick::host {
 bool read_audio(const std::string& path, AudioFile& out, std::string& error) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) return fail_with(error, "cannot read " + path + ": " + sf_strerror(nullptr));
+    if (file == nullptr)
+        return fail_with(error, "cannot read " + path + ": " + sf_strerror(nullptr));
     out.sample_rate = static_cast<std::uint32_t>(info.samplerate);
     out.channels = static_cast<std::uint32_t>(info.channels);
     out.interleaved.resize(static_cast<std::size_t>(info.frames) * out.channels);
@@ -29,7 +30,8 @@ bool write_audio(const std::string& path, const AudioFile& in, int bits, std::st
                                    : bits == 24 ? SF_FORMAT_PCM_24
                                                 : SF_FORMAT_FLOAT);
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) return fail_with(error, "cannot write " + path + ": " + sf_strerror(nullptr));
+    if (file == nullptr)
+        return fail_with(error, "cannot write " + path + ": " + sf_strerror(nullptr));
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     sf_writef_float(file, in.interleaved.data(),
                     static_cast<sf_count_t>(in.interleaved.size() / in.channels));

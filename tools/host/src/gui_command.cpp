@@ -214,8 +214,8 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
                 XSync(display, False);
                 if (save_screenshot(display, host.window, host.width, host.height,
                                     options.screenshot)) {
-                    std::cout << "screenshot " << host.width << "x" << host.height
-                              << " written to " << options.screenshot << "\n";
+                    std::cout << "screenshot " << host.width << "x" << host.height << " written to "
+                              << options.screenshot << "\n";
                 } else {
                     std::cerr << "ostrel-host: could not write " << options.screenshot << "\n";
                     result = 1;

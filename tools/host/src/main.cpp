@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "error_text.h"
 #include "audio_io.h"
 #include "clap_loader.h"
+#include "error_text.h"
 #include "gui_command.h"
 
 using tarnwick::host::HostedPlugin;
@@ -290,8 +290,7 @@ std::unique_ptr<HostedPlugin> start_plugin(const PluginLibrary& lib, const Optio
     if (!p) return nullptr;
     if (!select_config(*p, job.channels)) {
         fail_with(error, "the plug-in has no " +
-                             std::string(job.channels == 1 ? "mono" : "stereo") +
-                             " configuration");
+                             std::string(job.channels == 1 ? "mono" : "stereo") + " configuration");
         return nullptr;
     }
     if (o.values.count("--state-in")) {
@@ -308,7 +307,8 @@ std::unique_ptr<HostedPlugin> start_plugin(const PluginLibrary& lib, const Optio
     }
     if (!apply_sets(*p, o.sets, error)) return nullptr;
     if (!p->activate(static_cast<double>(sample_rate), 1, static_cast<std::uint32_t>(job.block))) {
-        fail_with(error, "the plug-in refused to activate at " + std::to_string(sample_rate) + " Hz");
+        fail_with(error,
+                  "the plug-in refused to activate at " + std::to_string(sample_rate) + " Hz");
         return nullptr;
     }
     p->start_processing();
@@ -353,7 +353,8 @@ bool write_state_file(HostedPlugin& p, const std::string& path, std::string& err
     const auto blob = p.save_state();
     if (!blob) return fail_with(error, "the plug-in could not save its state");
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(blob->data()), static_cast<std::streamsize>(blob->size()));
+    f.write(reinterpret_cast<const char*>(blob->data()),
+            static_cast<std::streamsize>(blob->size()));
     return static_cast<bool>(f) || fail_with(error, "cannot write " + path);
 }
 
@@ -365,7 +366,8 @@ int render(const Options& o) {
 
     tarnwick::host::AudioFile input;
     if (!tarnwick::host::read_audio(job.in_path, input, error)) return fail(error);
-    if (input.channels < 1 || input.channels > 2) return fail(job.in_path + " must be mono or stereo");
+    if (input.channels < 1 || input.channels > 2)
+        return fail(job.in_path + " must be mono or stereo");
     if (job.channels == 0) job.channels = input.channels;
 
     auto lib = load_library(job.plugin_path, error);

@@ -1,5 +1,5 @@
-#include "error_text.h"
 #include "wav_file.h"
+#include "error_text.h"
 
 #include <algorithm>
 #include <cmath>

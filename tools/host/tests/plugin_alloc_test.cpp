@@ -1,7 +1,7 @@
 // The audio thread's calls into the built plug-in never allocate.
 
-#include "tarnwick/testing/allocation_counter.h"
 #include "e2e_support.h"
+#include "tarnwick/testing/allocation_counter.h"
 
 namespace ostrel::e2e {
 namespace {

@@ -52,11 +52,10 @@ std::string repeat(const std::string& piece, std::size_t times) {
 
 TEST(DamagedProject, DeepNestingIsRefusedWithoutACrash) {
     const std::string deep_arrays = R"({"params":{"drive":)" + repeat("[", 1000000);
-    const std::string deep_objects =
-        R"({"params":{"drive":{"f32":6.0}},"fields":{},"x":)" + repeat(R"({"a":)", 150000) + "1" +
-        repeat("}", 150000) + "}";
-    const std::string deep_editor = R"({"params":{},"fields":{"editor":")" +
-                                    repeat("[", 200000) + R"("}})";
+    const std::string deep_objects = R"({"params":{"drive":{"f32":6.0}},"fields":{},"x":)" +
+                                     repeat(R"({"a":)", 150000) + "1" + repeat("}", 150000) + "}";
+    const std::string deep_editor =
+        R"({"params":{},"fields":{"editor":")" + repeat("[", 200000) + R"("}})";
     for (const std::string* doc : {&deep_arrays, &deep_objects, &deep_editor}) {
         auto p = make_plugin();
         set_param(*p, "Drive", 0.25);
@@ -117,9 +116,8 @@ TEST(DamagedProject, SavedEditorSizesAreBroughtIntoRange) {
 Channels poisoned(float bad) {
     Channels in(2, std::vector<float>(4096));
     for (std::size_t n = 0; n < 4096; ++n) {
-        in[0][n] = in[1][n] =
-            static_cast<float>(0.9 * std::sin(0.01 * static_cast<double>(n)) +
-                               0.5 * std::sin(0.3 * static_cast<double>(n)));
+        in[0][n] = in[1][n] = static_cast<float>(0.9 * std::sin(0.01 * static_cast<double>(n)) +
+                                                 0.5 * std::sin(0.3 * static_cast<double>(n)));
     }
     in[0][700] = bad;
     return in;
@@ -149,8 +147,8 @@ TEST(HostileInput, AShortParameterEventIsNotRead) {
     const clap_id drive = *p->find_param("Drive");
     // Just a header, claiming to be a parameter value; AddressSanitizer
     // reports any read beyond it.
-    auto* header = new clap_event_header_t{sizeof(clap_event_header_t), 0,
-                                           CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+    auto* header = new clap_event_header_t{sizeof(clap_event_header_t), 0, CLAP_CORE_EVENT_SPACE_ID,
+                                           CLAP_EVENT_PARAM_VALUE, 0};
     auto* short_mod = new clap_event_header_t{sizeof(clap_event_header_t), 0,
                                               CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_MOD, 0};
     p->queue_raw(header);

@@ -72,8 +72,9 @@ void EditorGlue::resize_corner() {
             const double rounded = std::round(static_cast<double>(v));
             return std::max(static_cast<std::uint32_t>(std::max(rounded, 0.0)), floor);
         };
-        const WindowSize desired{side(io.MousePos.x - window_min.x + 6.0f, window_.min_size().width),
-                                 side(io.MousePos.y - window_min.y + 6.0f, window_.min_size().height)};
+        const WindowSize desired{
+            side(io.MousePos.x - window_min.x + 6.0f, window_.min_size().width),
+            side(io.MousePos.y - window_min.y + 6.0f, window_.min_size().height)};
         window_.request_size(desired);
     }
     if (hovered || active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);

@@ -223,14 +223,16 @@ float Engine::process_channel(ChannelState& ch, float x, ListenMode listen, cons
             corrected +
             svf_tick(split_highpass_, ch.safety[0], clamp_to(corrected, ceiling) - corrected);
         const float after_second_safety =
-            after_first_safety + svf_tick(split_highpass_, ch.safety[1],
-                                          clamp_to(after_first_safety, ceiling) - after_first_safety);
+            after_first_safety +
+            svf_tick(split_highpass_, ch.safety[1],
+                     clamp_to(after_first_safety, ceiling) - after_first_safety);
         const float output = clamp_to(after_second_safety, ceiling);
 
         const float plain_clipped =
             knee_clip(recombined, k.plain_knee_start, k.plain_knee_width, ceiling);
 
-        const float engine_change = ch.engine_change_lowpass.tick(split_lowpass_, output - recombined);
+        const float engine_change =
+            ch.engine_change_lowpass.tick(split_lowpass_, output - recombined);
         const float plain_change =
             ch.plain_change_lowpass.tick(split_lowpass_, plain_clipped - recombined);
         const float ms = mean_square_coefficient_;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tarnwick/testing/allocation_counter.h"
 #include "engine_test_support.h"
+#include "tarnwick/testing/allocation_counter.h"
 
 namespace ostrel {
 namespace {

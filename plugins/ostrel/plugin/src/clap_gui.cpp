@@ -115,7 +115,11 @@ bool ClapInstance::gui_set_parent(const clap_window_t* window) {
         return host_gui_ != nullptr && host_gui_->request_resize != nullptr &&
                host_gui_->request_resize(host_, px.width, px.height);
     };
-    if (!editor_->show_window(parent, ask_host, error)) return false;
+    if (!editor_->show_window(parent, ask_host, error)) {
+        log(CLAP_LOG_ERROR, ("Ostrel: the editor could not open: " + error).c_str());
+        return false;
+    }
+    log(CLAP_LOG_INFO, ("Ostrel editor: " + editor_->window()->gl_description()).c_str());
 #ifndef _WIN32
     host_timer_->register_timer(host_, ui::FRAME_PERIOD_MS, &timer_id_);
     if (host_fd_ != nullptr && host_fd_->register_fd != nullptr) {

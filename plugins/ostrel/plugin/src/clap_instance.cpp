@@ -123,7 +123,8 @@ void ClapInstance::apply_events(const clap_input_events_t* events) {
         const clap_event_header_t* header = events->get(events, i);
         if (header == nullptr || header->space_id != CLAP_CORE_EVENT_SPACE_ID) continue;
         // An event shorter than its type is never read past its end.
-        if (header->type == CLAP_EVENT_PARAM_VALUE && header->size >= sizeof(clap_event_param_value_t)) {
+        if (header->type == CLAP_EVENT_PARAM_VALUE &&
+            header->size >= sizeof(clap_event_param_value_t)) {
             const auto& e = *reinterpret_cast<const clap_event_param_value_t*>(header);
             if (!is_global(e)) continue;
             const auto index = params.index_of(e.param_id);

@@ -48,7 +48,6 @@ class ClapInstance {
 
     // Extension back-ends.
     std::uint32_t channel_count() const { return CONFIG_CHANNELS[config_]; }
-    std::uint32_t config() const { return config_; }
     bool select_config(clap_id id);
     std::uint32_t latency() const { return latency_; }
     std::uint32_t tail() const;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "clap_instance.h"
-#include "tarnwick/dsp/flush_to_zero.h"
 #include "persisted_state.h"
+#include "tarnwick/dsp/flush_to_zero.h"
 
 namespace ostrel {
 namespace {

@@ -25,9 +25,6 @@ struct Value {
     struct Member;
     std::vector<Member> members;  ///< in document order
 
-    bool is_number() const {
-        return kind == Kind::Integer || kind == Kind::Unsigned || kind == Kind::Float;
-    }
     /// The last member with this key (JSON readers keep the last duplicate).
     const Value* member(std::string_view key) const;
     /// The number as a 32-bit float, rounded once from its exact value.

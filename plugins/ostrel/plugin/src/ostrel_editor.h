@@ -10,17 +10,18 @@
 #include <string>
 
 #include "ostrel/ui/editor_state.h"
-#include "tarnwick/ui/editor_glue.h"
 #include "param_edit_queue.h"
 #include "plugin_params.h"
 #include "shared_state.h"
+#include "tarnwick/ui/editor_glue.h"
 #include "tarnwick/ui/window/gl_window.h"
 
 namespace ostrel {
 
 class OstrelEditor {
   public:
-    /// `request_flush` asks the host to flush queued edits while not processing.
+    /// `edits_queued` runs after a frame queued edits for the host (the shell
+    /// asks the host for a parameter flush when it is not processing).
     OstrelEditor(std::shared_ptr<PluginParams> params, std::shared_ptr<SharedState> shared,
                  std::function<void()> edits_queued);
     ~OstrelEditor();

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "json_value.h"
-#include "tarnwick/ui/editor_window_state.h"
 #include "number_text.h"
+#include "tarnwick/ui/editor_window_state.h"
 
 namespace ostrel {
 namespace {
@@ -108,7 +108,8 @@ std::optional<StoredState> read_document(std::string_view document) {
     }
     // Applied in ascending key order; a later duplicate replaces an earlier
     // one, as in a map. Sorting keeps this linear-logarithmic for any size.
-    keep_last_per_key(state.params, [](const StoredParam& p) -> const std::string& { return p.id; });
+    keep_last_per_key(state.params,
+                      [](const StoredParam& p) -> const std::string& { return p.id; });
     keep_last_per_key(state.fields, [](const auto& f) -> const std::string& { return f.first; });
     return state;
 }

@@ -12,7 +12,6 @@
 
 namespace ostrel {
 
-
 /// The JSON document for the current unmodulated values and editor size.
 std::string write_state_document(const PluginParams& params);
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "latest_record.h"
 #include "ostrel/core/listen_mode.h"
 #include "ostrel/core/meter_snapshot.h"
-#include "latest_record.h"
 
 namespace ostrel {
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ostrel/ui/editor_facts.h"
+#include "ostrel_editor.h"
 #include "tarnwick/ui/headless_context.h"
 #include "tarnwick/ui/kit_context.h"
-#include "ostrel_editor.h"
-#include "ostrel/ui/editor_facts.h"
 
 namespace ostrel {
 namespace {
@@ -26,8 +26,7 @@ class Frames {
     ImVec2 centre(const char* name) { return tarnwick::ui::kit().item_rects.at(name).GetCenter(); }
 
   private:
-    tarnwick::ui::HeadlessContext context_{
-        ImVec2(ui::EDITOR_SIZE.width, ui::EDITOR_SIZE.height)};
+    tarnwick::ui::HeadlessContext context_{ImVec2(ui::EDITOR_SIZE.width, ui::EDITOR_SIZE.height)};
     OstrelEditor& editor_;
 };
 

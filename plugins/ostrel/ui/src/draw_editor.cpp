@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ostrel/ui/texts.h"
 #include "tarnwick/ui/fonts.h"
 #include "tarnwick/ui/palette.h"
 #include "tarnwick/ui/shapes.h"
 #include "tarnwick/ui/widgets.h"
-#include "ostrel/ui/texts.h"
 
 namespace ostrel::ui {
 namespace {

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "ostrel/ui/draw_editor.h"
+#include "ostrel/ui/texts.h"
 #include "tarnwick/ui/fonts.h"
 #include "tarnwick/ui/kit_context.h"
 #include "tarnwick/ui/palette.h"
 #include "tarnwick/ui/text_format.h"
 #include "tarnwick/ui/widgets.h"
-#include "ostrel/ui/texts.h"
 
 namespace ostrel::ui {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "editor_harness.h"
-#include "tarnwick/ui/palette.h"
 #include "ostrel/ui/texts.h"
+#include "tarnwick/ui/palette.h"
 
 namespace ostrel::ui {
 namespace {
@@ -105,7 +105,8 @@ TEST(Editor, ASelectedItemKeepsItsFillUnderThePointer) {
 TEST(Editor, TheScopeKeepsItsPlaceWhateverTheReadings) {
     EditorHarness h;
     const float idle = tarnwick::ui::kit().item_rects.at("scope").Min.x;
-    for (const auto& [in_db, out_db] : {std::pair{-1.2f, -12.3f}, {-12.3f, -1.2f}, {24.0f, -0.3f}}) {
+    for (const auto& [in_db, out_db] :
+         {std::pair{-1.2f, -12.3f}, {-12.3f, -1.2f}, {24.0f, -0.3f}}) {
         h.state.snapshot.in_peak_db = in_db;
         h.state.snapshot.out_peak_db = out_db;
         h.frame();

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tarnwick/ui/window/gl_window.h"
 #include "imgui_impl_opengl3.h"
+#include "tarnwick/ui/window/gl_window.h"
 
 namespace tarnwick::ui {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "tarnwick/ui/window/gl_window.h"
 #include "imgui_impl_opengl3.h"
+#include "tarnwick/ui/window/gl_window.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -167,8 +167,7 @@ class Win32GlWindow final : public GlWindow {
         wglDeleteContext(bootstrap);
         if (context_ == nullptr) return fail(error, "cannot create an OpenGL 3.2 core context");
         wglMakeCurrent(dc_, context_);
-        if (!tarnwick_load_gl())
-            return fail(error, "the OpenGL driver lacks OpenGL 3.2 functions");
+        if (!tarnwick_load_gl()) return fail(error, "the OpenGL driver lacks OpenGL 3.2 functions");
         gl_description_ = std::string("OpenGL ") +
                           reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                           reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -259,8 +258,6 @@ class Win32GlWindow final : public GlWindow {
                 return button(2, true);
             case WM_MBUTTONUP:
                 return button(2, false);
-            case WM_LBUTTONDBLCLK:
-                return button(0, true);
             case WM_MOUSEWHEEL:
                 io.MouseWheel += static_cast<float>(GET_WHEEL_DELTA_WPARAM(w)) / WHEEL_DELTA;
                 return 0;

@@ -11,8 +11,8 @@
 
 #include <cstring>
 
-#include "tarnwick/ui/window/gl_window.h"
 #include "imgui_impl_opengl3.h"
+#include "tarnwick/ui/window/gl_window.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -140,7 +140,8 @@ class X11GlWindow final : public GlWindow {
         if (display_ == nullptr) return fail(error, "cannot open the X display");
         ErrorTrap trap(display_);
         GLXFBConfig config{};
-        if (!choose_framebuffer(config, error) || !create_window(parent, config, error)) return false;
+        if (!choose_framebuffer(config, error) || !create_window(parent, config, error))
+            return false;
         if (trap.failed()) return fail(error, "cannot create the editor window");
         if (!create_gl_context(config, error)) return false;
         if (trap.failed()) return fail(error, "cannot create an OpenGL 3.2 core context");
@@ -197,11 +198,26 @@ class X11GlWindow final : public GlWindow {
     }
 
     bool choose_framebuffer(GLXFBConfig& config, std::string& error) {
-        const int attributes[] = {GLX_X_RENDERABLE,  True,         GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                                  GLX_RENDER_TYPE,   GLX_RGBA_BIT, GLX_DOUBLEBUFFER,  True,
-                                  GLX_RED_SIZE,      8,            GLX_GREEN_SIZE,    8,
-                                  GLX_BLUE_SIZE,     8,            GLX_ALPHA_SIZE,    8,
-                                  GLX_DEPTH_SIZE,    24,           GLX_STENCIL_SIZE,  8,
+        const int attributes[] = {GLX_X_RENDERABLE,
+                                  True,
+                                  GLX_DRAWABLE_TYPE,
+                                  GLX_WINDOW_BIT,
+                                  GLX_RENDER_TYPE,
+                                  GLX_RGBA_BIT,
+                                  GLX_DOUBLEBUFFER,
+                                  True,
+                                  GLX_RED_SIZE,
+                                  8,
+                                  GLX_GREEN_SIZE,
+                                  8,
+                                  GLX_BLUE_SIZE,
+                                  8,
+                                  GLX_ALPHA_SIZE,
+                                  8,
+                                  GLX_DEPTH_SIZE,
+                                  24,
+                                  GLX_STENCIL_SIZE,
+                                  8,
                                   None};
         int count = 0;
         GLXFBConfig* configs =
@@ -232,9 +248,12 @@ class X11GlWindow final : public GlWindow {
         const auto create_context = reinterpret_cast<CreateContextAttribs>(
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
         if (create_context == nullptr) return fail(error, "no glXCreateContextAttribsARB");
-        const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3,
-                                  GLX_CONTEXT_MINOR_VERSION_ARB, 2,
-                                  GLX_CONTEXT_PROFILE_MASK_ARB,  GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
+        const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
+                                  3,
+                                  GLX_CONTEXT_MINOR_VERSION_ARB,
+                                  2,
+                                  GLX_CONTEXT_PROFILE_MASK_ARB,
+                                  GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
                                   None};
         context_ = create_context(display_, config, nullptr, True, attributes);
         return context_ != nullptr || fail(error, "cannot create an OpenGL 3.2 core context");

@@ -34,8 +34,7 @@ class Oversampler {
     /// length at its own rate (a 2x stage's counts twice), plus the held-back
     /// values.
     static constexpr std::size_t ROUND_TRIP_4X = 2 * OuterStage::half_length +
-                                                 InnerStage::half_length +
-                                                 InnerStage::half_length +
+                                                 InnerStage::half_length + InnerStage::half_length +
                                                  2 * OuterStage::half_length + HELD_BACK;
     static_assert(ROUND_TRIP_4X % 4 == 0, "the round trip is whole base-rate samples");
     /// Base-rate delay of an upsample + downsample round trip.

@@ -39,8 +39,6 @@ class EditorGlue {
     /// on top of it.
     void show_resizable_area(const std::function<void()>& content);
 
-    EditorWindowState& window_state() { return window_; }
-
   private:
     void resize_corner();
 

@@ -29,7 +29,7 @@ FontSet build_fonts(ImFontAtlas& atlas, float scale);
 
 /// The font set installed in the current context.
 const FontSet& current_fonts();
-/// Pushes the font of (family, size) for the following items.
+/// The baked font of (family, size) in the current context.
 ImFont* font(Family family, float size);
 
 }  // namespace tarnwick::ui

@@ -13,12 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tarnwick/dsp/svf.h"
 #include "ostrel/core/listen_mode.h"
 #include "ostrel/core/meter_snapshot.h"
-#include "tarnwick/dsp/oversampler.h"
 #include "ostrel/core/result.h"
 #include "ostrel/core/settings.h"
+#include "tarnwick/dsp/oversampler.h"
+#include "tarnwick/dsp/svf.h"
 
 namespace ostrel {
 

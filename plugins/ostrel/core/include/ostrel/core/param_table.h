@@ -68,8 +68,8 @@ constexpr std::array<float, PARAM_COUNT> default_values() {
 }
 
 // What saved projects depend on: the ids, their order and the kinds.
-static_assert(saved_order() == std::array<std::size_t, PARAM_COUNT>{BYPASS, CEILING, DRIVE, HOLD,
-                                                                    SOFT, SPLIT});
+static_assert(saved_order() ==
+              std::array<std::size_t, PARAM_COUNT>{BYPASS, CEILING, DRIVE, HOLD, SOFT, SPLIT});
 static_assert(std::string_view(PARAMS[DRIVE].id) == "drive" &&
               std::string_view(PARAMS[CEILING].id) == "ceiling" &&
               std::string_view(PARAMS[SPLIT].id) == "split" &&

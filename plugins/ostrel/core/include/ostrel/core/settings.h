@@ -34,18 +34,18 @@ inline constexpr SettingRange SOFT_PERCENT_RANGE = range_of(SOFT);
 
 /// Starts at the parameters' defaults.
 struct Settings {
-    float drive_db = PARAMS[DRIVE].default_value;      ///< dB of gain into the clipper
-    float ceiling_db = PARAMS[CEILING].default_value;  ///< dBFS, highest output peak
-    float split_hz = PARAMS[SPLIT].default_value;      ///< crossover between sub and top
-    float hold_ms = PARAMS[HOLD].default_value;        ///< hold and release of the sub's peak
-    float soft_percent = PARAMS[SOFT].default_value;   ///< knee of the top's clip
+    float drive_db = PARAMS[DRIVE].default_value;       ///< dB of gain into the clipper
+    float ceiling_db = PARAMS[CEILING].default_value;   ///< dBFS, highest output peak
+    float split_hz = PARAMS[SPLIT].default_value;       ///< crossover between sub and top
+    float hold_ms = PARAMS[HOLD].default_value;         ///< hold and release of the sub's peak
+    float soft_percent = PARAMS[SOFT].default_value;    ///< knee of the top's clip
     bool bypass = PARAMS[BYPASS].default_value > 0.5f;  ///< crossfade to the delayed dry input
 };
 
 /// The settings for plain values in host order (a switch as 0 or 1).
 constexpr Settings settings_from(const std::array<float, PARAM_COUNT>& plain) {
-    return {plain[DRIVE], plain[CEILING], plain[SPLIT], plain[HOLD], plain[SOFT],
-            plain[BYPASS] > 0.5f};
+    return {plain[DRIVE], plain[CEILING], plain[SPLIT],
+            plain[HOLD],  plain[SOFT],    plain[BYPASS] > 0.5f};
 }
 
 /// Non-finite values are reported before any range is looked at; ranges are
