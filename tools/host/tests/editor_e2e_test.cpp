@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -279,19 +280,29 @@ TEST(EditorOnScreen, KnobDragReachesTheHostAsOneGesture) {
     EXPECT_NEAR(value, 0.5, 1e-5);
 }
 
+/// The last resize the editor asked the host for.
+struct AskedSize {
+    std::uint32_t width = 0, height = 0;
+};
+
+/// Records the editor's resize requests and answers each with `consent`.
+std::shared_ptr<AskedSize> record_resizes(tarnwick::host::HostedPlugin& p, bool consent) {
+    auto asked = std::make_shared<AskedSize>();
+    p.on_request_resize = [asked, consent](std::uint32_t w, std::uint32_t h) {
+        *asked = {w, h};
+        return consent;
+    };
+    return asked;
+}
+
 TEST(EditorOnScreen, StateLoadAsksTheHostToResizeAnOpenEditor) {
     auto p = make_plugin();
-    std::uint32_t asked_w = 0, asked_h = 0;
-    p->on_request_resize = [&](std::uint32_t w, std::uint32_t h) {
-        asked_w = w;
-        asked_h = h;
-        return true;
-    };
+    const auto asked = record_resizes(*p, true);
     OpenEditor editor(*p);
     const std::string doc = R"({"params":{},"fields":{"editor":"{\"size\":[1000,700]}"}})";
     ASSERT_TRUE(p->load_state(blob_of(doc, doc.size())));
-    EXPECT_EQ(asked_w, 1000u);
-    EXPECT_EQ(asked_h, 700u);
+    EXPECT_EQ(asked->width, 1000u);
+    EXPECT_EQ(asked->height, 700u);
     const auto saved = p->save_state();
     ASSERT_TRUE(saved);
     EXPECT_NE(std::string(saved->begin(), saved->end()).find("[1000,700]"), std::string::npos);
@@ -311,12 +322,7 @@ TEST(EditorOnScreen, SurvivesTheHostDestroyingItsWindowFirst) {
 TEST(EditorOnScreen, CornerResizeNeedsTheHostsConsent) {
     for (bool consent : {false, true}) {
         auto p = make_plugin();
-        std::uint32_t asked_w = 0, asked_h = 0;
-        p->on_request_resize = [&](std::uint32_t w, std::uint32_t h) {
-            asked_w = w;
-            asked_h = h;
-            return consent;
-        };
+        const auto asked = record_resizes(*p, consent);
         {
             OpenEditor editor(*p);
             editor.send(ButtonPress, 974, 634);
@@ -324,8 +330,8 @@ TEST(EditorOnScreen, CornerResizeNeedsTheHostsConsent) {
             editor.send(ButtonRelease, 1094, 694);
             editor.frames(2);
         }
-        EXPECT_EQ(asked_w, 1100u);
-        EXPECT_EQ(asked_h, 700u);
+        EXPECT_EQ(asked->width, 1100u);
+        EXPECT_EQ(asked->height, 700u);
         const auto* gui = p->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
         std::uint32_t w = 0, h = 0;
         gui->get_size(p->plugin(), &w, &h);
