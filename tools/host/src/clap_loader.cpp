@@ -17,9 +17,11 @@ namespace {
 const std::thread::id main_thread = std::this_thread::get_id();
 /// True while the host runs an audio-thread call (start_processing, reset, process).
 thread_local bool in_audio_call = false;
+/// True while this thread plays the main thread (MainThreadRole).
+thread_local bool acting_as_main = false;
 
 bool on_main_thread() {
-    return std::this_thread::get_id() == main_thread && !in_audio_call;
+    return (std::this_thread::get_id() == main_thread || acting_as_main) && !in_audio_call;
 }
 
 struct AudioCall {
@@ -50,8 +52,8 @@ struct EventList {
         mods.reserve(changes.size());
         for (const ParamChange& c : changes) {
             clap_event_header_t h{};
-            h.space_id = CLAP_CORE_EVENT_SPACE_ID;
-            h.time = 0;
+            h.space_id = c.space_id;
+            h.time = c.time;
             if (c.is_modulation) {
                 h.size = sizeof(clap_event_param_mod_t);
                 h.type = CLAP_EVENT_PARAM_MOD;
@@ -122,6 +124,14 @@ struct ReadStream {
 
 }  // namespace
 
+MainThreadRole::MainThreadRole() {
+    acting_as_main = true;
+}
+
+MainThreadRole::~MainThreadRole() {
+    acting_as_main = false;
+}
+
 // ---- library --------------------------------------------------------------------------
 namespace {
 
@@ -160,6 +170,7 @@ void unload_module(void* module) {
 
 std::unique_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std::string& error) {
     std::unique_ptr<PluginLibrary> lib(new PluginLibrary());
+    lib->path_ = path;
     std::string why;
     lib->handle_ = load_module(path, why);
     if (lib->handle_ == nullptr) {
@@ -432,6 +443,11 @@ clap_process_status HostedPlugin::process(std::vector<std::vector<float>>& input
         }
     }
     return status;
+}
+
+clap_process_status HostedPlugin::process_raw(const clap_process_t& process) {
+    AudioCall audio;
+    return plugin_->process(plugin_, &process);
 }
 
 void HostedPlugin::flush() {

@@ -25,6 +25,16 @@
 
 namespace tarnwick::host {
 
+/// While alive, the current thread plays the host's main thread (a host may
+/// run main-thread work, such as loading a project, on a thread of its own).
+class MainThreadRole {
+  public:
+    MainThreadRole();
+    ~MainThreadRole();
+    MainThreadRole(const MainThreadRole&) = delete;
+    MainThreadRole& operator=(const MainThreadRole&) = delete;
+};
+
 /// A loaded plug-in library with its entry initialised.
 class PluginLibrary {
   public:
@@ -35,11 +45,13 @@ class PluginLibrary {
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
     const clap_plugin_entry_t& entry() const { return *entry_; }
+    const std::string& path() const { return path_; }
     const clap_plugin_factory_t* factory() const { return factory_; }
 
   private:
     PluginLibrary() = default;
     void* handle_ = nullptr;
+    std::string path_;
     const clap_plugin_entry_t* entry_ = nullptr;
     const clap_plugin_factory_t* factory_ = nullptr;
 };
@@ -56,6 +68,8 @@ struct ParamChange {
     clap_id id;
     double value;
     bool is_modulation = false;
+    std::uint32_t time = 0;  ///< frame within the block (events must come in time order)
+    std::uint16_t space_id = CLAP_CORE_EVENT_SPACE_ID;
 };
 
 /// One plug-in instance inside our host.
@@ -85,6 +99,10 @@ class HostedPlugin {
     bool start_processing();
     void stop_processing();
     void reset();
+
+    /// Runs process with a block the caller built (queued events are not
+    /// added), marked as an audio-thread call.
+    clap_process_status process_raw(const clap_process_t& process);
 
     /// Processes one block of `channels` non-interleaved channels; the input
     /// and output buffers are separate unless `in_place`.

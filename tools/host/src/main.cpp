@@ -22,6 +22,7 @@
 #include "clap_loader.h"
 #include "error_text.h"
 #include "gui_command.h"
+#include "validate/validate.h"
 
 using tarnwick::host::HostedPlugin;
 using tarnwick::host::ParamChange;
@@ -40,6 +41,7 @@ int usage() {
                  "         [--no-latency-compensation]\n"
                  "  ostrel-host bench PLUGIN.clap [--rate R] [--block N] [--seconds S] [--set "
                  "NAME=VALUE]...\n"
+                 "  ostrel-host validate PLUGIN.clap [--only NAME] [--seed N] [--list]\n"
                  "  ostrel-host gui PLUGIN.clap [--scale F] [--screenshot FILE.png] [--frames N] "
                  "[--play | --play-file IN.wav] [--set NAME=VALUE]...\n";
     return 2;
@@ -56,12 +58,13 @@ struct Options {
     std::map<std::string, std::string> values;
     bool no_latency_compensation = false;
     bool play = false;
+    bool list = false;
 };
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
-    static const char* with_value[] = {"--config",     "--block",  "--state-in", "--state-out",
-                                       "--bits",       "--rate",   "--seconds",  "--scale",
-                                       "--screenshot", "--frames", "--play-file"};
+    static const char* with_value[] = {
+        "--config", "--block",      "--state-in", "--state-out", "--bits", "--rate", "--seconds",
+        "--scale",  "--screenshot", "--frames",   "--play-file", "--only", "--seed"};
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--set") {
@@ -71,6 +74,8 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
             o.no_latency_compensation = true;
         } else if (a == "--play") {
             o.play = true;
+        } else if (a == "--list") {
+            o.list = true;
         } else if (a.rfind("--", 0) == 0) {
             bool known = false;
             for (const char* k : with_value)
@@ -501,6 +506,22 @@ int gui(const Options& o) {
 
 }  // namespace
 
+// ---- validate -------------------------------------------------------------------------------
+int validate(const Options& o) {
+    if (o.positional.size() != 1) return usage();
+    tarnwick::host::ValidateOptions v;
+    if (o.values.count("--only")) v.only = o.values.at("--only");
+    if (o.values.count("--seed")) {
+        long seed = 0;
+        if (!parse_count(o.values.at("--seed"), 0, 0x7fffffff, seed)) {
+            return fail("--seed takes a whole number");
+        }
+        v.seed = static_cast<std::uint64_t>(seed);
+    }
+    v.list = o.list;
+    return tarnwick::host::run_validate(o.positional[0], v);
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string command = argv[1];
@@ -511,5 +532,6 @@ int main(int argc, char** argv) {
     if (command == "render") return render(o);
     if (command == "bench") return bench(o);
     if (command == "gui") return gui(o);
+    if (command == "validate") return validate(o);
     return usage();
 }

@@ -49,7 +49,7 @@ ListenMode Plugin::block_listen_mode() const {
     return listen_mode_from(shared_->listen.load(std::memory_order_relaxed));
 }
 
-ProcessStatus Plugin::process(const AudioBlock& block) {
+ProcessStatus Plugin::process(const AudioBlock& block) OSTREL_NONBLOCKING {
     if (!engine_) return ProcessStatus::Normal;
     Engine& engine = *engine_;
     (void)engine.apply_settings(params_->settings());  // a refused record keeps the old settings

@@ -13,6 +13,17 @@
 
 namespace ostrel {
 
+/// Marks functions that must never block, allocate or lock: the
+/// RealtimeSanitizer build (clang) checks everything they call.
+#if defined(__clang__) && defined(__has_cpp_attribute)
+#if __has_cpp_attribute(clang::nonblocking)
+#define OSTREL_NONBLOCKING [[clang::nonblocking]]
+#endif
+#endif
+#ifndef OSTREL_NONBLOCKING
+#define OSTREL_NONBLOCKING
+#endif
+
 enum class ProcessStatus { Normal, KeepAlive };
 
 /// Meter records handed to the editor per second.
@@ -42,7 +53,7 @@ class Plugin {
     /// build_engine + install_engine. On failure everything stays as it was.
     bool initialize(std::uint32_t channel_count, float sample_rate);
     void reset();
-    ProcessStatus process(const AudioBlock& block);
+    ProcessStatus process(const AudioBlock& block) OSTREL_NONBLOCKING;
 
     const std::shared_ptr<PluginParams>& params() const { return params_; }
     const std::shared_ptr<SharedState>& shared() const { return shared_; }

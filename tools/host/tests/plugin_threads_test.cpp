@@ -1,0 +1,48 @@
+// The audio thread beside a main thread that loads and saves state back to
+// back while the editor's frames drain the meters. Under ThreadSanitizer this
+// shows no race; under RealtimeSanitizer nothing in the audio path blocks.
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace ostrel::e2e {
+namespace {
+
+TEST(PluginThreads, StateLoadsBesideProcessing) {
+    auto p = make_plugin();
+    ASSERT_TRUE(p->activate(48000.0, 1, 64));
+    ASSERT_TRUE(p->start_processing());
+    const auto blob = p->save_state();
+    ASSERT_TRUE(blob);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    bool finite = true;
+    std::thread audio([&] {
+        Channels in(2, std::vector<float>(64)), out = in;
+        for (std::size_t n = 0; !stop.load(); ++n) {
+            for (std::size_t i = 0; i < 64; ++i) {
+                in[0][i] = in[1][i] =
+                    static_cast<float>(0.9 * std::sin(0.05 * static_cast<double>(n * 64 + i)));
+            }
+            p->process(in, out, 64);
+            finite = finite && std::isfinite(out[0][63]) && std::isfinite(out[1][63]);
+            blocks.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(p->load_state(*blob));
+        ASSERT_TRUE(p->save_state());
+    }
+    while (blocks.load() < 100)
+        std::this_thread::yield();
+    stop.store(true);
+    audio.join();
+    EXPECT_TRUE(finite);
+    EXPECT_TRUE(p->violations.empty());
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
