@@ -72,13 +72,20 @@ std::optional<StoredParam> read_tagged(const std::string& id, const Value& v) {
 /// Sorts `items` by key and keeps, of each key, the item that came last.
 template <class T, class Key>
 void keep_last_per_key(std::vector<T>& items, Key key) {
-    std::stable_sort(items.begin(), items.end(),
-                     [&](const T& a, const T& b) { return key(a) < key(b); });
+    // Positions sorted by (key, position): equal keys stay in document order.
+    std::vector<std::size_t> order(items.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const auto& ka = key(items[a]);
+        const auto& kb = key(items[b]);
+        return ka < kb || (ka == kb && a < b);
+    });
     std::vector<T> kept;
     kept.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i + 1 < items.size() && key(items[i + 1]) == key(items[i])) continue;
-        kept.push_back(std::move(items[i]));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && key(items[order[i + 1]]) == key(items[order[i]])) continue;
+        kept.push_back(std::move(items[order[i]]));
     }
     items = std::move(kept);
 }

@@ -34,16 +34,16 @@ bool reads_as_on(std::string_view text) {
 }  // namespace
 
 double to_normalized(const ParamInfo& info, float plain) {
-    const double lo = info.min;
-    const double hi = info.max;
+    const auto lo = static_cast<double>(info.min);
+    const auto hi = static_cast<double>(info.max);
     const double x = std::clamp(static_cast<double>(plain), lo, hi);
     const double linear = (x - lo) / (hi - lo);
     return info.skew == 1.0f ? linear : std::pow(linear, static_cast<double>(info.skew));
 }
 
 float from_normalized(const ParamInfo& info, double normalized) {
-    const double lo = info.min;
-    const double hi = info.max;
+    const auto lo = static_cast<double>(info.min);
+    const auto hi = static_cast<double>(info.max);
     const double n = clamp01(normalized);
     const double shaped = info.skew == 1.0f ? n : std::pow(n, 1.0 / static_cast<double>(info.skew));
     return static_cast<float>(lo + shaped * (hi - lo));

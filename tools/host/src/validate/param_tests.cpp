@@ -132,7 +132,7 @@ Outcome automate(Suite& suite, std::uint64_t salt, std::uint32_t spacing, bool m
     std::uniform_int_distribution<std::size_t> pick(0, infos.size() - 1);
     std::uniform_real_distribution<double> offset(-1.0, 1.0);
     BlockChecker checker(*p, main_channels(*p), 512);
-    for (int block = 0; block < 375; ++block) {
+    for (std::uint32_t block = 0; block < 375; ++block) {
         const std::uint32_t step = spacing == 0 ? 512 : spacing;
         for (std::uint32_t t = (block * 512u) % step == 0 ? 0 : step - (block * 512u) % step;
              t < 512; t += step) {

@@ -42,9 +42,9 @@ Outcome bad_sample(Suite& suite, bool params_at_max) {
             const std::string problem = checker.run(noise(channels, 512, rng, 0.5f), 512);
             if (!problem.empty()) {
                 char reason[200];
-                std::snprintf(reason, sizeof reason, "after one %g sample%s: %s", bad,
-                              params_at_max ? " (every parameter at its maximum)" : "",
-                              problem.c_str());
+                std::snprintf(
+                    reason, sizeof reason, "after one %g sample%s: %s", static_cast<double>(bad),
+                    params_at_max ? " (every parameter at its maximum)" : "", problem.c_str());
                 return fail(reason);
             }
         }

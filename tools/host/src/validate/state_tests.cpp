@@ -57,7 +57,7 @@ Outcome round_trip(Suite& suite, std::uint64_t chunk) {
     for (const clap_param_info_t& info : infos) {
         const auto a = param_value(*source, info.id), b = param_value(*copy, info.id);
         if (!a || !b || std::memcmp(&*a, &*b, sizeof(double)) != 0) {
-            char reason[160];
+            char reason[512];
             std::snprintf(reason, sizeof reason, "%s: %.17g before the save, %.17g after the load",
                           info.name, a.value_or(NAN), b.value_or(NAN));
             return fail(reason);
