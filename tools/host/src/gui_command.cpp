@@ -4,6 +4,8 @@
 
 #include "gui_command.h"
 
+#include "x11_host.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -73,56 +75,6 @@ class Player {
     std::uint64_t n_ = 0;
 };
 
-/// A just-started X server (xvfb-run) may need a moment to accept clients.
-Display* open_display() {
-    Display* display = nullptr;
-    for (int attempt = 0; attempt < 20 && display == nullptr; ++attempt) {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return display;
-}
-
-/// Our top-level window that the editor embeds into.
-struct HostWindow {
-    Display* display = nullptr;
-    Window window = 0;
-    Atom close_atom = 0;
-    std::uint32_t width = 0, height = 0;
-
-    HostWindow(Display* d, std::uint32_t w, std::uint32_t h) : display(d), width(w), height(h) {
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, w, h, 0, 0, 0);
-        XStoreName(display, window, "ostrel-host");
-        close_atom = XInternAtom(display, "WM_DELETE_WINDOW", False);
-        XSetWMProtocols(display, window, &close_atom, 1);
-        XSelectInput(display, window, StructureNotifyMask);
-        XMapWindow(display, window);
-        XSync(display, False);
-    }
-    ~HostWindow() { XDestroyWindow(display, window); }
-    HostWindow(const HostWindow&) = delete;
-    HostWindow& operator=(const HostWindow&) = delete;
-
-    void resize(std::uint32_t w, std::uint32_t h) {
-        XResizeWindow(display, window, w, h);
-        XSync(display, False);
-        width = w;
-        height = h;
-    }
-    /// Handles our own window's events; false once the user closed it.
-    bool still_open() {
-        bool open = true;
-        while (XPending(display) > 0) {
-            XEvent e;
-            XNextEvent(display, &e);
-            if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == close_atom) {
-                open = false;
-            }
-        }
-        return open;
-    }
-};
-
 /// Refuses with a message when the plug-in's editor cannot embed here.
 bool editor_available(HostedPlugin& p, const clap_plugin_gui_t* gui) {
     if (gui == nullptr) {
@@ -134,33 +86,6 @@ bool editor_available(HostedPlugin& p, const clap_plugin_gui_t* gui) {
         return false;
     }
     return true;
-}
-
-/// The period of the fastest timer the plug-in registered (15 ms without one).
-std::chrono::milliseconds tick_period(const HostedPlugin& p) {
-    std::uint32_t period = 0;
-    for (const auto& t : p.timers)
-        period = period == 0 ? t.period_ms : std::min(period, t.period_ms);
-    return std::chrono::milliseconds(period == 0 ? 15 : period);
-}
-
-/// One turn of a host's event loop: the plug-in's input, then its timers.
-void host_tick(HostedPlugin& p) {
-    const auto* timer = p.extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
-    const auto* fd_support = p.extension<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
-    std::vector<pollfd> fds;
-    for (int fd : p.fds)
-        fds.push_back({fd, POLLIN, 0});
-    if (!fds.empty() && poll(fds.data(), fds.size(), 0) > 0) {
-        for (const pollfd& f : fds) {
-            if ((f.revents & POLLIN) != 0 && fd_support != nullptr) {
-                fd_support->on_fd(p.plugin(), f.fd, CLAP_POSIX_FD_READ);
-            }
-        }
-    }
-    for (const auto& t : std::vector(p.timers)) {
-        if (timer != nullptr) timer->on_timer(p.plugin(), t.id);
-    }
 }
 
 }  // namespace

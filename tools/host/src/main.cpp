@@ -23,6 +23,9 @@
 #include "error_text.h"
 #include "gui_command.h"
 #include "validate/validate.h"
+#ifndef _WIN32
+#include "soak_command.h"
+#endif
 
 using tarnwick::host::HostedPlugin;
 using tarnwick::host::ParamChange;
@@ -42,6 +45,7 @@ int usage() {
                  "  ostrel-host bench PLUGIN.clap [--rate R] [--block N] [--seconds S] [--set "
                  "NAME=VALUE]...\n"
                  "  ostrel-host validate PLUGIN.clap [--only NAME] [--seed N] [--list]\n"
+                 "  ostrel-host soak PLUGIN.clap [--seconds S]            (Linux, needs X)\n"
                  "  ostrel-host gui PLUGIN.clap [--scale F] [--screenshot FILE.png] [--frames N] "
                  "[--play | --play-file IN.wav] [--set NAME=VALUE]...\n";
     return 2;
@@ -506,6 +510,26 @@ int gui(const Options& o) {
 
 }  // namespace
 
+// ---- soak -----------------------------------------------------------------------------------
+int soak(const Options& o) {
+#ifdef _WIN32
+    (void)o;
+    return fail("soak runs on Linux (X11) only");
+#else
+    if (o.positional.size() != 1) return usage();
+    long seconds = 600;
+    if (o.values.count("--seconds") && !parse_count(o.values.at("--seconds"), 1, 86400, seconds)) {
+        return fail("--seconds takes 1..86400");
+    }
+    std::string error;
+    auto lib = load_library(o.positional[0], error);
+    if (!lib) return fail(error);
+    auto p = HostedPlugin::create(*lib, "", error);
+    if (!p) return fail(error);
+    return tarnwick::host::run_soak(*p, static_cast<int>(seconds));
+#endif
+}
+
 // ---- validate -------------------------------------------------------------------------------
 int validate(const Options& o) {
     if (o.positional.size() != 1) return usage();
@@ -533,5 +557,6 @@ int main(int argc, char** argv) {
     if (command == "bench") return bench(o);
     if (command == "gui") return gui(o);
     if (command == "validate") return validate(o);
+    if (command == "soak") return soak(o);
     return usage();
 }

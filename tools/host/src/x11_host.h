@@ -1,0 +1,41 @@
+#pragma once
+
+// What the host tool's X11 commands share: the X connection, our top-level
+// window for an editor to embed into, and one turn of a host's event loop.
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "clap_loader.h"
+
+namespace tarnwick::host {
+
+/// Opens the X display, waiting a moment for a just-started X server.
+Display* open_display();
+
+/// Our top-level window that the editor embeds into.
+struct HostWindow {
+    Display* display = nullptr;
+    Window window = 0;
+    Atom close_atom = 0;
+    std::uint32_t width = 0, height = 0;
+
+    HostWindow(Display* d, std::uint32_t w, std::uint32_t h);
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    void resize(std::uint32_t w, std::uint32_t h);
+    /// Handles our own window's events; false once the user closed it.
+    bool still_open();
+};
+
+/// The period of the fastest timer the plug-in registered (15 ms without one).
+std::chrono::milliseconds tick_period(const HostedPlugin& p);
+
+/// One turn of a host's event loop: the plug-in's input, then its timers.
+void host_tick(HostedPlugin& p);
+
+}  // namespace tarnwick::host
