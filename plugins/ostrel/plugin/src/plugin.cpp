@@ -1,11 +1,19 @@
 #include "plugin.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
 #include "tarnwick/dsp/float_ops.h"
 
 namespace ostrel {
 
 Plugin::Plugin()
-    : params_(std::make_shared<PluginParams>()), shared_(std::make_shared<SharedState>()) {}
+    : params_(std::make_shared<PluginParams>()),
+      shared_(std::make_shared<SharedState>()),
+      // The reference path on request, to compare the two through the binary.
+      path_(std::getenv("OSTREL_REFERENCE_PATH") != nullptr ? EnginePath::Reference
+                                                            : EnginePath::Fast) {}
 
 namespace {
 
@@ -58,19 +66,12 @@ ProcessStatus Plugin::process(const AudioBlock& block) OSTREL_NONBLOCKING {
 
     float* left = block.channels[0];
     float* right = block.channel_count >= 2 ? block.channels[1] : nullptr;
-    const bool stereo_engine = engine.channel_count() == 2;
-    for (std::uint32_t i = 0; i < block.frame_count; ++i) {
-        const float right_in = stereo_engine && right != nullptr ? finite_or_zero(right[i]) : 0.0f;
-        const StereoFrame out = engine.process_frame({finite_or_zero(left[i]), right_in}, listen);
-        left[i] = out[0];
-        if (right != nullptr) right[i] = out[1];
-        if (++frames_since_snapshot_ >= meter_interval_) {
-            MeterSnapshot snapshot;
-            engine.take_snapshot(snapshot);
-            shared_->meters.publish(snapshot);
-            frames_since_snapshot_ = 0;
-        }
+    if (path_ == EnginePath::Reference) {
+        process_reference(engine, left, right, block.frame_count, listen);
+    } else {
+        process_fast(engine, left, right, block.frame_count, listen);
     }
+
     // A huge input can still overflow inside the signal path; once a state is
     // not finite it would never recover, so start the engine afresh and keep
     // this block's non-finite samples out of the host.
@@ -83,6 +84,57 @@ ProcessStatus Plugin::process(const AudioBlock& block) OSTREL_NONBLOCKING {
         }
     }
     return ProcessStatus::KeepAlive;
+}
+
+void Plugin::publish_snapshot(Engine& engine) {
+    MeterSnapshot snapshot;
+    engine.take_snapshot(snapshot);
+    shared_->meters.publish(snapshot);
+    frames_since_snapshot_ = 0;
+}
+
+void Plugin::process_reference(Engine& engine, float* left, float* right, std::uint32_t frames,
+                               ListenMode listen) {
+    const bool stereo_engine = engine.channel_count() == 2;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const float right_in = stereo_engine && right != nullptr ? finite_or_zero(right[i]) : 0.0f;
+        const StereoFrame out = engine.process_frame({finite_or_zero(left[i]), right_in}, listen);
+        left[i] = out[0];
+        if (right != nullptr) right[i] = out[1];
+        if (++frames_since_snapshot_ >= meter_interval_) publish_snapshot(engine);
+    }
+}
+
+void Plugin::process_fast(Engine& engine, float* left, float* right, std::uint32_t frames,
+                          ListenMode listen) {
+    const bool stereo_engine = engine.channel_count() == 2;
+    for (std::uint32_t i = 0; i < frames; ++i)
+        left[i] = finite_or_zero(left[i]);
+    if (right != nullptr) {
+        for (std::uint32_t i = 0; i < frames; ++i)
+            right[i] = stereo_engine ? finite_or_zero(right[i]) : 0.0f;  // a mono engine's right is 0
+    }
+    // A stereo engine handed one channel hears silence on the right.
+    std::array<float, 256> silent_right;
+    for (std::uint32_t done = 0; done < frames;) {
+        // Up to the next meter record, so it sees exactly the frames before it.
+        std::uint32_t n = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(frames - done, meter_interval_ - frames_since_snapshot_));
+        float* r = nullptr;
+        if (stereo_engine) {
+            if (right != nullptr) {
+                r = right + done;
+            } else {
+                n = std::min<std::uint32_t>(n, static_cast<std::uint32_t>(silent_right.size()));
+                silent_right.fill(0.0f);
+                r = silent_right.data();
+            }
+        }
+        engine.process_frames(left + done, r, n, listen);
+        done += n;
+        frames_since_snapshot_ += n;
+        if (frames_since_snapshot_ >= meter_interval_) publish_snapshot(engine);
+    }
 }
 
 }  // namespace ostrel

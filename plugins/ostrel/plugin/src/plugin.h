@@ -37,6 +37,10 @@ struct AudioBlock {
     std::uint32_t frame_count;
 };
 
+/// The fast path (frames in blocks, SIMD lanes) or the per-frame reference;
+/// both give the same bits.
+enum class EnginePath { Fast, Reference };
+
 class Plugin {
   public:
     Plugin();
@@ -60,15 +64,23 @@ class Plugin {
     bool has_engine() const { return engine_ != nullptr; }
     std::uint64_t frames_since_snapshot() const { return frames_since_snapshot_; }
     std::uint64_t meter_interval() const { return meter_interval_; }
+    EnginePath path() const { return path_; }
+    void set_path(EnginePath path) { path_ = path; }
 
   private:
     ListenMode block_listen_mode() const;
+    void process_reference(Engine& engine, float* left, float* right, std::uint32_t frames,
+                           ListenMode listen) OSTREL_NONBLOCKING;
+    void process_fast(Engine& engine, float* left, float* right, std::uint32_t frames,
+                      ListenMode listen) OSTREL_NONBLOCKING;
+    void publish_snapshot(Engine& engine) OSTREL_NONBLOCKING;
 
     std::shared_ptr<PluginParams> params_;
     std::shared_ptr<SharedState> shared_;
     std::unique_ptr<Engine> engine_;
     std::uint64_t frames_since_snapshot_ = 0;
     std::uint64_t meter_interval_ = 1600;
+    EnginePath path_;
 };
 
 }  // namespace ostrel

@@ -18,25 +18,35 @@ namespace {
 
 #ifndef _WIN32
 
-/// Our own X connection and a top-level parent window for the editor.
+/// The validator's own X connection, opened once (retrying while a fresh X
+/// server starts) and kept for the whole run.
+Display* host_display() {
+    static Display* display = [] {
+        Display* d = nullptr;
+        for (int attempt = 0; attempt < 50 && d == nullptr; ++attempt) {
+            d = XOpenDisplay(nullptr);
+            if (d == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return d;
+    }();
+    return display;
+}
+
+/// A top-level parent window for the editor, on the validator's connection.
 class Parent {
   public:
-    Parent() {
-        display_ = XOpenDisplay(nullptr);
+    Parent() : display_(host_display()) {
         if (display_ == nullptr) return;
         window_ =
             XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 980, 640, 0, 0, 0);
         XMapWindow(display_, window_);
         XSync(display_, False);
     }
-    ~Parent() {
-        destroy();
-        if (display_ != nullptr) XCloseDisplay(display_);
-    }
+    ~Parent() { destroy(); }
     Parent(const Parent&) = delete;
     Parent& operator=(const Parent&) = delete;
 
-    bool ok() const { return display_ != nullptr; }
+    bool ok() const { return display_ != nullptr && window_ != 0; }
     clap_window_t clap_window() const {
         clap_window_t w{};
         w.api = CLAP_WINDOW_API_X11;
@@ -60,7 +70,7 @@ class Parent {
         return viewable;
     }
     void destroy() {
-        if (window_ == 0) return;
+        if (display_ == nullptr || window_ == 0) return;
         XDestroyWindow(display_, window_);
         XSync(display_, False);
         window_ = 0;
@@ -105,6 +115,11 @@ std::unique_ptr<HostedPlugin> gui_instance(Suite& suite, Outcome& reason) {
     return p;
 }
 
+/// Why set_parent failed, in the plug-in's own words when it logged them.
+Outcome parent_refused(const HostedPlugin& p) {
+    return fail("set_parent refused" + (p.log.empty() ? std::string() : " (" + p.log.back() + ")"));
+}
+
 const clap_plugin_gui_t& gui_of(const HostedPlugin& p) {
     return *p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
 }
@@ -137,7 +152,7 @@ Outcome lifecycle(Suite& suite) {
     if (!gui.get_size(p->plugin(), &w, &h) || w == 0 || h == 0)
         return fail("get_size gave no size");
     const clap_window_t window = parent.clap_window();
-    if (!gui.set_parent(p->plugin(), &window)) return fail("set_parent refused");
+    if (!gui.set_parent(p->plugin(), &window)) return parent_refused(*p);
     host_frames(*p, 3);
     // Hosts differ in calling show; the editor must be visible without it.
     if (!parent.shows_a_child()) return fail("set_parent did not show the editor");
@@ -152,9 +167,10 @@ Outcome parent_destroyed_first(Suite& suite) {
     if (!p) return reason;
     const clap_plugin_gui_t& gui = gui_of(*p);
     Parent parent;
+    if (!parent.ok()) return fail("cannot open the X display");
     if (!gui.create(p->plugin(), CLAP_WINDOW_API_X11, false)) return fail("create refused");
     const clap_window_t window = parent.clap_window();
-    if (!gui.set_parent(p->plugin(), &window)) return fail("set_parent refused");
+    if (!gui.set_parent(p->plugin(), &window)) return parent_refused(*p);
     host_frames(*p, 2);
     parent.destroy();
     host_frames(*p, 3);
@@ -168,9 +184,10 @@ Outcome destroyed_with_editor_open(Suite& suite) {
     if (!p) return reason;
     const clap_plugin_gui_t& gui = gui_of(*p);
     Parent parent;
+    if (!parent.ok()) return fail("cannot open the X display");
     if (!gui.create(p->plugin(), CLAP_WINDOW_API_X11, false)) return fail("create refused");
     const clap_window_t window = parent.clap_window();
-    if (!gui.set_parent(p->plugin(), &window)) return fail("set_parent refused");
+    if (!gui.set_parent(p->plugin(), &window)) return parent_refused(*p);
     host_frames(*p, 2);
     p->destroy();  // no gui.destroy first
     if (!p->timers.empty()) return fail("a timer stayed registered after destroy");
@@ -229,9 +246,10 @@ Outcome values_from_another_thread(Suite& suite) {
     const clap_plugin_gui_t& gui = gui_of(*p);
     if (!p->activate(48000.0, 1, 256) || !p->start_processing()) return fail("activate failed");
     Parent parent;
+    if (!parent.ok()) return fail("cannot open the X display");
     if (!gui.create(p->plugin(), CLAP_WINDOW_API_X11, false)) return fail("create refused");
     const clap_window_t window = parent.clap_window();
-    if (!gui.set_parent(p->plugin(), &window)) return fail("set_parent refused");
+    if (!gui.set_parent(p->plugin(), &window)) return parent_refused(*p);
     const auto infos = param_infos(*p);
     std::atomic<bool> stop{false};
     std::string problem;

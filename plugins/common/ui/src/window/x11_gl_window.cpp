@@ -19,8 +19,15 @@ namespace {
 
 // ---- X error trapping --------------------------------------------------------------
 int trapped_errors = 0;
-int record_error(Display*, XErrorEvent*) {
-    ++trapped_errors;
+Display* trapped_display = nullptr;
+XErrorEvent first_error{};
+int (*host_handler)(Display*, XErrorEvent*) = nullptr;
+
+/// Counts our connection's errors; another connection's (the host's) go to
+/// the handler that was there before.
+int record_error(Display* display, XErrorEvent* event) {
+    if (display != trapped_display && host_handler != nullptr) return host_handler(display, event);
+    if (trapped_errors++ == 0) first_error = *event;
     return 0;
 }
 
@@ -29,11 +36,21 @@ class ErrorTrap {
   public:
     explicit ErrorTrap(Display* display) : display_(display) {
         trapped_errors = 0;
+        trapped_display = display;
         previous_ = XSetErrorHandler(record_error);
+        host_handler = previous_;
     }
     ~ErrorTrap() {
         XSync(display_, False);
         XSetErrorHandler(previous_);
+        host_handler = nullptr;
+        trapped_display = nullptr;
+    }
+    /// "X error N on request M" for the first trapped error.
+    static std::string describe() {
+        return "X error " + std::to_string(first_error.error_code) + " on request " +
+               std::to_string(first_error.request_code) + " for resource " +
+               std::to_string(first_error.resourceid);
     }
     bool failed() {
         XSync(display_, False);
@@ -142,7 +159,11 @@ class X11GlWindow final : public GlWindow {
         GLXFBConfig config{};
         if (!choose_framebuffer(config, error) || !create_window(parent, config, error))
             return false;
-        if (trap.failed()) return fail(error, "cannot create the editor window");
+        if (trap.failed()) {
+            error = "cannot create the editor window (" + ErrorTrap::describe() + ", parent " +
+                    std::to_string(parent) + ")";
+            return false;
+        }
         if (!create_gl_context(config, error)) return false;
         if (trap.failed()) return fail(error, "cannot create an OpenGL 3.2 core context");
         XMapWindow(display_, window_);

@@ -47,6 +47,17 @@ class FirStage {
         position_ = 0;
     }
 
+    /// The k-th newest stored input (0 is the newest).
+    float newest(std::size_t k) const { return ring_[position_ + k]; }
+    /// Replaces the stored inputs with L values, the newest first.
+    void set_inputs(const float* newest_first) {
+        position_ = 0;
+        for (std::size_t k = 0; k < L; ++k) {
+            ring_[k] = newest_first[k];
+            ring_[k + L] = newest_first[k];
+        }
+    }
+
     /// True when no stored input is a NaN or an infinity.
     bool is_finite() const { return all_finite(ring_.data(), L); }
 

@@ -20,6 +20,16 @@ class Oversampler {
     /// Four 4x values in, oldest first; one base-rate value out.
     float downsample(const std::array<float, 4>& w);
 
+    /// The most frames one block call takes.
+    static constexpr std::size_t MAX_BLOCK = 64;
+    /// upsample() for `frames` (at most MAX_BLOCK) values at once, bit for bit:
+    /// the stages' outputs for all frames are independent dot products, so
+    /// they run in SIMD lanes, each lane summing its own taps in index order
+    /// (the inserted zeros contribute exact zeros and are skipped).
+    void upsample_block(const float* u, std::size_t frames, std::array<float, 4>* v);
+    /// downsample() for `frames` (at most MAX_BLOCK) groups at once, bit for bit.
+    void downsample_block(const std::array<float, 4>* w, std::size_t frames, float* z);
+
     /// Clears rings, positions and the held-back pair; the taps stay.
     void reset();
     /// True when no ring value or held-back value is a NaN or an infinity.

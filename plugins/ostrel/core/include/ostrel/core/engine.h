@@ -64,7 +64,14 @@ class Engine {
     /// Silence, empty latency line and history, then re-applies the settings.
     Status reset();
 
+    /// The reference path: one frame at a time, written as the algorithm reads.
     StereoFrame process_frame(StereoFrame input, ListenMode listen);
+
+    /// The fast path: `frames` frames in place (left, and right for a stereo
+    /// engine), bit for bit the frames process_frame would give. The FIR
+    /// stages run with frames in SIMD lanes; everything else takes the same
+    /// steps as process_frame, in the same order.
+    void process_frames(float* left, float* right, std::uint32_t frames, ListenMode listen);
 
     /// Fills `out` and restarts the per-snapshot peaks and ratios.
     void take_snapshot(MeterSnapshot& out);
@@ -112,6 +119,22 @@ class Engine {
     void recompute_coefficients(const Settings& settings);
     float process_channel(ChannelState& ch, float x, ListenMode listen, const FrameConstants& k,
                           HistoryEntry* history);
+
+    // The steps of a frame, shared by both paths (engine_steps.h).
+    /// Moves the glides one frame on and gives the frame's constants.
+    FrameConstants advance_glides();
+    /// The drive gain applied to one input sample, metered.
+    float drive_input(float gain, float x);
+    /// One 4x sample through split, envelope, clips and meters; the listened value.
+    float nonlinear_4x(ChannelState& ch, float upsampled, ListenMode listen,
+                       const FrameConstants& k, HistoryEntry* history);
+    /// Safety clamp of the downsampled value, the dry line and the bypass mix.
+    float finish_channel(ChannelState& ch, float downsampled, float x, ListenMode listen,
+                         const FrameConstants& k, float bypass_mix);
+    /// Moves the dry line on and stores the frame's history entry.
+    void end_frame(const HistoryEntry& history);
+    /// Up to BLOCK_CHUNK frames of the fast path.
+    void process_chunk(float* left, float* right, std::uint32_t frames, ListenMode listen);
 
     std::array<ChannelState, 2> channels_;
     Settings settings_{};

@@ -1,0 +1,33 @@
+#include "tarnwick/dsp/fir_lanes.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TARNWICK_FIR_SSE2 1
+#endif
+
+namespace tarnwick::dsp {
+
+void fir_terms(const FirTerm* terms, std::size_t term_count, float* out, std::size_t count) {
+    std::size_t n = 0;
+#ifdef TARNWICK_FIR_SSE2
+    // Four outputs at a time; data first in the multiply, the sum first in the
+    // add, as in the scalar loop (that order decides which NaN comes through).
+    for (; n + 4 <= count; n += 4) {
+        __m128 sum = _mm_setzero_ps();
+        for (std::size_t t = 0; t < term_count; ++t) {
+            const FirTerm& term = terms[t];
+            const __m128 data = _mm_loadu_ps(term.sequence + n - term.lag);
+            sum = _mm_add_ps(sum, _mm_mul_ps(data, _mm_set1_ps(term.tap)));
+        }
+        _mm_storeu_ps(out + n, sum);
+    }
+#endif
+    for (; n < count; ++n) {
+        float sum = 0.0f;
+        for (std::size_t t = 0; t < term_count; ++t)
+            sum += terms[t].sequence[n - terms[t].lag] * terms[t].tap;
+        out[n] = sum;
+    }
+}
+
+}  // namespace tarnwick::dsp

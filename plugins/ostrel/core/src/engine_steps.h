@@ -1,0 +1,187 @@
+#pragma once
+
+// The steps of one engine frame, shared by the reference path (engine.cpp)
+// and the fast path (engine_block.cpp) so both evaluate exactly the same
+// operations in the same order. Private to the core.
+
+#include <cmath>
+#include <limits>
+
+#include "ostrel/core/engine.h"
+#include "tarnwick/dsp/float_ops.h"
+
+namespace ostrel {
+namespace engine_detail {
+
+/// Two Butterworth sections make the Linkwitz-Riley split.
+inline constexpr float SPLIT_Q = tarnwick::dsp::BUTTERWORTH_Q;
+inline constexpr float MIN_SAMPLE_RATE = 8000.0f;
+inline constexpr float MAX_SAMPLE_RATE = 384000.0f;
+inline constexpr float LARGEST_FLOAT = std::numeric_limits<float>::max();
+/// Below this knee width the clip is hard.
+inline constexpr float HARD_KNEE_WIDTH = 1e-9f;
+/// The bypass mix at which the output is exactly the dry line.
+inline constexpr float FULLY_BYPASSED = 0.999999f;
+
+/// Clip of |v| above `knee_start` into `limit`: hard when the knee is empty,
+/// else a tanh bend that reaches `limit` asymptotically. Keeps the sign of v.
+inline float knee_clip(float v, float knee_start, float knee_width, float limit) {
+    using tarnwick::dsp::min_ignore_nan;
+    using tarnwick::dsp::tanh_f;
+    const float magnitude_in = std::fabs(v);
+    if (magnitude_in <= knee_start) return v;
+    const float magnitude =
+        knee_width <= HARD_KNEE_WIDTH
+            ? limit
+            : min_ignore_nan(
+                  knee_start + knee_width * tanh_f((magnitude_in - knee_start) / knee_width),
+                  limit);
+    return std::copysign(magnitude, v);
+}
+
+/// Limits v to [-c, c]; a NaN passes through.
+inline float clamp_to(float v, float c) {
+    return v < -c ? -c : (v > c ? c : v);
+}
+
+inline float mean_square_step(float mean_square, float k, float v) {
+    return mean_square + k * (v * v - mean_square);
+}
+
+/// A frame's history entry before its four values are folded in.
+inline HistoryEntry empty_history_entry() {
+    return {LARGEST_FLOAT, -LARGEST_FLOAT, 0.0f, 0.0f};
+}
+
+}  // namespace engine_detail
+
+using namespace engine_detail;
+
+inline Engine::FrameConstants Engine::advance_glides() {
+    drive_gain_ = drive_gain_ + gain_coefficient_ * (drive_target_ - drive_gain_);
+    ceiling_gain_ = ceiling_gain_ + gain_coefficient_ * (ceiling_target_ - ceiling_gain_);
+
+    // In single precision the glide stalls short of its target once a step is
+    // below half an ulp; land on the target then, so a bypass really becomes
+    // the clean delayed input.
+    const float bypass_target = settings_.bypass ? 1.0f : 0.0f;
+    const float mix = bypass_mix_ + bypass_coefficient_ * (bypass_target - bypass_mix_);
+    bypass_mix_ = (mix == bypass_mix_ && mix != bypass_target) ? bypass_target : mix;
+
+    const float c = ceiling_gain_;
+    const float soft = soft_fraction_;
+    const float plain_knee_start = c * (1.0f - soft);
+    return FrameConstants{c, soft, plain_knee_start, c - plain_knee_start, 0.001f * c};
+}
+
+inline float Engine::drive_input(float gain, float x) {
+    const float driven = gain * x;
+    meters_.input_peak = tarnwick::dsp::max_ignore_nan(meters_.input_peak, std::fabs(driven));
+    return driven;
+}
+
+inline float Engine::nonlinear_4x(ChannelState& ch, float upsampled, ListenMode listen,
+                                  const FrameConstants& k, HistoryEntry* history) {
+    using tarnwick::dsp::max_ignore_nan;
+    using tarnwick::dsp::min_ignore_nan;
+    using tarnwick::dsp::svf_tick;
+    const float ceiling = k.ceiling;
+
+    // Sub and its held peak envelope (updated before the room is taken, so
+    // the room always includes the current sample).
+    const float sub = ch.sub_lowpass.tick(split_lowpass_, upsampled);
+    const float sub_magnitude = std::fabs(sub);
+    if (sub_magnitude >= ch.sub_envelope) {
+        ch.sub_envelope = sub_magnitude;
+        ch.hold_counter = hold_length_;
+    } else if (ch.hold_counter > 0) {
+        --ch.hold_counter;
+    } else {
+        ch.sub_envelope = max_ignore_nan(sub_magnitude, ch.sub_envelope * release_coefficient_);
+    }
+
+    // The top gets only the room the sub leaves below the ceiling.
+    const float top = ch.top_highpass.tick(split_highpass_, upsampled);
+    const float room = max_ignore_nan(ceiling - ch.sub_envelope, 0.0f);
+    const float knee_start = (1.0f - k.soft) * room;
+    const float knee_width = room - knee_start;
+    const float clipped_top = knee_clip(top, knee_start, knee_width, room);
+
+    // Add back only the high-passed part of what the clip changed, so the
+    // sub is never clipped here; then two high-passed safety passes.
+    const float recombined = top + sub;
+    const float corrected =
+        recombined + svf_tick(split_highpass_, ch.clip_correction, clipped_top - top);
+    const float after_first_safety =
+        corrected +
+        svf_tick(split_highpass_, ch.safety[0], clamp_to(corrected, ceiling) - corrected);
+    const float after_second_safety =
+        after_first_safety + svf_tick(split_highpass_, ch.safety[1],
+                                      clamp_to(after_first_safety, ceiling) - after_first_safety);
+    const float output = clamp_to(after_second_safety, ceiling);
+
+    const float plain_clipped =
+        knee_clip(recombined, k.plain_knee_start, k.plain_knee_width, ceiling);
+
+    const float engine_change = ch.engine_change_lowpass.tick(split_lowpass_, output - recombined);
+    const float plain_change =
+        ch.plain_change_lowpass.tick(split_lowpass_, plain_clipped - recombined);
+    const float ms = mean_square_coefficient_;
+    meters_.engine_change_mean_square =
+        mean_square_step(meters_.engine_change_mean_square, ms, engine_change);
+    meters_.plain_change_mean_square =
+        mean_square_step(meters_.plain_change_mean_square, ms, plain_change);
+    meters_.sub_mean_square = mean_square_step(meters_.sub_mean_square, ms, sub);
+    meters_.sub_peak = max_ignore_nan(meters_.sub_peak, sub_magnitude);
+    const float top_magnitude = std::fabs(top);
+    if (top_magnitude > room) {
+        meters_.top_overshoot = max_ignore_nan(
+            meters_.top_overshoot, top_magnitude / max_ignore_nan(room, k.overshoot_floor));
+    }
+
+    float listened = output;
+    switch (listen) {
+        case ListenMode::Plain:
+            listened = plain_clipped;
+            break;
+        case ListenMode::Delta:
+            listened = output - recombined;
+            break;
+        case ListenMode::Normal:
+            break;
+    }
+    if (history != nullptr) {
+        history->minimum = min_ignore_nan(history->minimum, listened);
+        history->maximum = max_ignore_nan(history->maximum, listened);
+        history->sub = sub;
+        history->room = room;
+    }
+    return listened;
+}
+
+inline float Engine::finish_channel(ChannelState& ch, float downsampled, float x,
+                                    ListenMode listen, const FrameConstants& k, float bypass_mix) {
+    const float ceiling = k.ceiling;
+    if (listen != ListenMode::Delta && std::fabs(downsampled) > ceiling) {
+        meters_.safety_overshoot = tarnwick::dsp::max_ignore_nan(meters_.safety_overshoot,
+                                                                 std::fabs(downsampled) / ceiling);
+        downsampled = clamp_to(downsampled, ceiling);
+    }
+
+    // The dry line: read the input of LATENCY_SAMPLES frames ago, then store this one.
+    const float dry = ch.dry_delay[(dry_write_index_ + 1) % DRY_DELAY_LENGTH];
+    ch.dry_delay[dry_write_index_] = x;
+
+    const float out =
+        bypass_mix >= FULLY_BYPASSED ? dry : downsampled + (dry - downsampled) * bypass_mix;
+    meters_.output_peak = tarnwick::dsp::max_ignore_nan(meters_.output_peak, std::fabs(out));
+    return out;
+}
+
+inline void Engine::end_frame(const HistoryEntry& history) {
+    dry_write_index_ = (dry_write_index_ + 1) % DRY_DELAY_LENGTH;
+    history_[history_write_index_] = history;
+    history_write_index_ = (history_write_index_ + 1) % HISTORY_LENGTH;
+}
+
+}  // namespace ostrel
