@@ -82,7 +82,8 @@ void read_history(const FirStage<L>& stage, Sequence* const* phases, std::size_t
         const auto P = static_cast<std::ptrdiff_t>(phase_count);
         const std::ptrdiff_t m = -((-index + P - 1) / P);
         const std::ptrdiff_t r = index - m * P;
-        if (phases[r] != nullptr && -m <= static_cast<std::ptrdiff_t>(HISTORY)) (*phases[r])[m] = stage.newest(k);
+        if (phases[r] != nullptr && -m <= static_cast<std::ptrdiff_t>(HISTORY))
+            (*phases[r])[m] = stage.newest(k);
     }
 }
 

@@ -19,18 +19,10 @@ using tarnwick::dsp::svf_tick;
 using tarnwick::dsp::tanh_f;
 using tarnwick::dsp::to_count;
 
-
 void ChannelState::clear() {
     oversampler.reset();
     dry_delay.fill(0.0f);
-    sub_lowpass = {};
-    top_highpass = {};
-    clip_correction = {};
-    safety = {};
-    hold_counter = 0;
-    engine_change_lowpass = {};
-    plain_change_lowpass = {};
-    sub_envelope = 0.0f;
+    signal = SignalState{};
 }
 
 bool ChannelState::is_finite() const {
@@ -41,16 +33,16 @@ bool ChannelState::is_finite() const {
         filters[n++] = s.ic1eq;
         filters[n++] = s.ic2eq;
     };
-    for (const auto* band :
-         {&sub_lowpass, &top_highpass, &engine_change_lowpass, &plain_change_lowpass}) {
+    for (const auto* band : {&signal.sub_lowpass, &signal.top_highpass,
+                             &signal.engine_change_lowpass, &signal.plain_change_lowpass}) {
         gather(band->stages[0]);
         gather(band->stages[1]);
     }
-    gather(safety[0]);
-    gather(safety[1]);
-    gather(clip_correction);
+    gather(signal.safety[0]);
+    gather(signal.safety[1]);
+    gather(signal.clip_correction);
     return oversampler.is_finite() && all_finite(dry_delay.data(), dry_delay.size()) &&
-           all_finite(filters, n) && all_finite(&sub_envelope, 1);
+           all_finite(filters, n) && all_finite(&signal.sub_envelope, 1);
 }
 
 Engine::Engine(float sample_rate, std::uint64_t channel_count)
@@ -70,13 +62,13 @@ Result<Engine> Engine::create(float sample_rate, std::uint64_t channel_count) {
     const float r = e.oversampled_rate_;
     // Until settings arrive the engine runs at the default settings.
     const Settings defaults{};
-    e.split_lowpass_ = svf_lowpass(r, defaults.split_hz, SPLIT_Q);
-    e.split_highpass_ = svf_highpass(r, defaults.split_hz, SPLIT_Q);
-    e.release_coefficient_ = exp_f(-1.0f / (defaults.hold_ms * r * 0.001f));
+    e.coefficients_.split_lowpass = svf_lowpass(r, defaults.split_hz, SPLIT_Q);
+    e.coefficients_.split_highpass = svf_highpass(r, defaults.split_hz, SPLIT_Q);
+    e.coefficients_.release = exp_f(-1.0f / (defaults.hold_ms * r * 0.001f));
     // The hold in seconds as a literal: the default 60 ms, written as create
     // has always computed it (60 * 0.001 rounds differently from 0.06).
     static_assert(PARAMS[HOLD].default_value == 60.0f);
-    e.hold_length_ = to_count(0.06f * r);
+    e.coefficients_.hold_length = to_count(0.06f * r);
     e.gain_coefficient_ = 1.0f - exp_f(-1.0f / (GAIN_GLIDE_MS * sample_rate * 0.001f));
     e.bypass_coefficient_ = 1.0f - exp_f(-1.0f / (BYPASS_GLIDE_MS * sample_rate * 0.001f));
     e.mean_square_coefficient_ = 1.0f - exp_f(-1.0f / (MEAN_SQUARE_MS * r * 0.001f));
@@ -93,10 +85,10 @@ Result<Engine> Engine::create(float sample_rate, std::uint64_t channel_count) {
 
 void Engine::recompute_coefficients(const Settings& s) {
     const float r = oversampled_rate_;
-    split_lowpass_ = svf_lowpass(r, s.split_hz, SPLIT_Q);
-    split_highpass_ = svf_highpass(r, s.split_hz, SPLIT_Q);
-    release_coefficient_ = exp_f(-1.0f / (s.hold_ms * r * 0.001f));
-    hold_length_ = to_count(s.hold_ms * 0.001f * r);
+    coefficients_.split_lowpass = svf_lowpass(r, s.split_hz, SPLIT_Q);
+    coefficients_.split_highpass = svf_highpass(r, s.split_hz, SPLIT_Q);
+    coefficients_.release = exp_f(-1.0f / (s.hold_ms * r * 0.001f));
+    coefficients_.hold_length = to_count(s.hold_ms * 0.001f * r);
     soft_fraction_ = s.soft_percent * 0.01f;
     drive_target_ = db_to_gain(s.drive_db);
     ceiling_target_ = db_to_gain(s.ceiling_db);

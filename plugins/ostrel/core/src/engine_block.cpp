@@ -45,24 +45,44 @@ void Engine::process_chunk(float* left, float* right, std::uint32_t frames, List
         channels_[c].oversampler.upsample_block(driven.data(), frames, upsampled[c].data());
     }
 
-    // The nonlinear part, in the reference's order: left then right per frame.
+    // The nonlinear part, on local copies of the states and coefficients (no
+    // store can alias them, so they stay in registers). The two channels'
+    // filters run interleaved (they are independent, so the processor
+    // overlaps them); the meters then take the values in the reference's
+    // order: the left channel's four, then the right's.
     std::array<std::array<std::array<float, 4>, CHUNK>, 2> listened;
     std::array<HistoryEntry, CHUNK> history;
+    std::array<std::array<Sample4x, 4>, 2> samples;
+    const SignalCoefficients coefficients = coefficients_;
+    SignalState left_state = channels_[0].signal;
+    SignalState right_state = channels_[count == 2 ? 1 : 0].signal;
     for (std::uint32_t f = 0; f < frames; ++f) {
+        const FrameConstants& k = constants[f];
+        if (count == 2) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                samples[0][j] = signal_4x(left_state, coefficients, upsampled[0][f][j], listen, k);
+                samples[1][j] = signal_4x(right_state, coefficients, upsampled[1][f][j], listen, k);
+            }
+        } else {
+            for (std::size_t j = 0; j < 4; ++j)
+                samples[0][j] = signal_4x(left_state, coefficients, upsampled[0][f][j], listen, k);
+        }
         history[f] = empty_history_entry();
         for (std::size_t c = 0; c < count; ++c) {
-            HistoryEntry* entry = c == 0 ? &history[f] : nullptr;
             for (std::size_t j = 0; j < 4; ++j) {
-                listened[c][f][j] =
-                    nonlinear_4x(channels_[c], upsampled[c][f][j], listen, constants[f], entry);
+                meter_4x(samples[c][j], k, c == 0 ? &history[f] : nullptr);
+                listened[c][f][j] = samples[c][j].listened;
             }
         }
     }
+    channels_[0].signal = left_state;
+    if (count == 2) channels_[1].signal = right_state;
 
     // Downsampling, then per frame the safety clamp, the dry line and the mix.
     std::array<std::array<float, CHUNK>, 2> downsampled;
     for (std::size_t c = 0; c < count; ++c) {
-        channels_[c].oversampler.downsample_block(listened[c].data(), frames, downsampled[c].data());
+        channels_[c].oversampler.downsample_block(listened[c].data(), frames,
+                                                  downsampled[c].data());
     }
     for (std::uint32_t f = 0; f < frames; ++f) {
         for (std::size_t c = 0; c < count; ++c) {

@@ -80,28 +80,36 @@ inline float Engine::drive_input(float gain, float x) {
     return driven;
 }
 
-inline float Engine::nonlinear_4x(ChannelState& ch, float upsampled, ListenMode listen,
-                                  const FrameConstants& k, HistoryEntry* history) {
+/// Inlined into both paths so the fast path keeps its local states in registers.
+#if defined(__GNUC__)
+#define OSTREL_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define OSTREL_ALWAYS_INLINE inline
+#endif
+
+OSTREL_ALWAYS_INLINE Engine::Sample4x Engine::signal_4x(SignalState& ch,
+                                                        const SignalCoefficients& c,
+                                                        float upsampled, ListenMode listen,
+                                                        const FrameConstants& k) {
     using tarnwick::dsp::max_ignore_nan;
-    using tarnwick::dsp::min_ignore_nan;
     using tarnwick::dsp::svf_tick;
     const float ceiling = k.ceiling;
 
     // Sub and its held peak envelope (updated before the room is taken, so
     // the room always includes the current sample).
-    const float sub = ch.sub_lowpass.tick(split_lowpass_, upsampled);
+    const float sub = ch.sub_lowpass.tick(c.split_lowpass, upsampled);
     const float sub_magnitude = std::fabs(sub);
     if (sub_magnitude >= ch.sub_envelope) {
         ch.sub_envelope = sub_magnitude;
-        ch.hold_counter = hold_length_;
+        ch.hold_counter = c.hold_length;
     } else if (ch.hold_counter > 0) {
         --ch.hold_counter;
     } else {
-        ch.sub_envelope = max_ignore_nan(sub_magnitude, ch.sub_envelope * release_coefficient_);
+        ch.sub_envelope = max_ignore_nan(sub_magnitude, ch.sub_envelope * c.release);
     }
 
     // The top gets only the room the sub leaves below the ceiling.
-    const float top = ch.top_highpass.tick(split_highpass_, upsampled);
+    const float top = ch.top_highpass.tick(c.split_highpass, upsampled);
     const float room = max_ignore_nan(ceiling - ch.sub_envelope, 0.0f);
     const float knee_start = (1.0f - k.soft) * room;
     const float knee_width = room - knee_start;
@@ -111,33 +119,21 @@ inline float Engine::nonlinear_4x(ChannelState& ch, float upsampled, ListenMode 
     // sub is never clipped here; then two high-passed safety passes.
     const float recombined = top + sub;
     const float corrected =
-        recombined + svf_tick(split_highpass_, ch.clip_correction, clipped_top - top);
-    const float after_first_safety =
-        corrected +
-        svf_tick(split_highpass_, ch.safety[0], clamp_to(corrected, ceiling) - corrected);
+        recombined + svf_tick(c.split_highpass, ch.clip_correction, clipped_top - top);
+    const float after_first_safety = corrected + svf_tick(c.split_highpass, ch.safety[0],
+                                                          clamp_to(corrected, ceiling) - corrected);
     const float after_second_safety =
-        after_first_safety + svf_tick(split_highpass_, ch.safety[1],
+        after_first_safety + svf_tick(c.split_highpass, ch.safety[1],
                                       clamp_to(after_first_safety, ceiling) - after_first_safety);
     const float output = clamp_to(after_second_safety, ceiling);
 
     const float plain_clipped =
         knee_clip(recombined, k.plain_knee_start, k.plain_knee_width, ceiling);
 
-    const float engine_change = ch.engine_change_lowpass.tick(split_lowpass_, output - recombined);
+    // The low band of what each clipper changed, for the meters.
+    const float engine_change = ch.engine_change_lowpass.tick(c.split_lowpass, output - recombined);
     const float plain_change =
-        ch.plain_change_lowpass.tick(split_lowpass_, plain_clipped - recombined);
-    const float ms = mean_square_coefficient_;
-    meters_.engine_change_mean_square =
-        mean_square_step(meters_.engine_change_mean_square, ms, engine_change);
-    meters_.plain_change_mean_square =
-        mean_square_step(meters_.plain_change_mean_square, ms, plain_change);
-    meters_.sub_mean_square = mean_square_step(meters_.sub_mean_square, ms, sub);
-    meters_.sub_peak = max_ignore_nan(meters_.sub_peak, sub_magnitude);
-    const float top_magnitude = std::fabs(top);
-    if (top_magnitude > room) {
-        meters_.top_overshoot = max_ignore_nan(
-            meters_.top_overshoot, top_magnitude / max_ignore_nan(room, k.overshoot_floor));
-    }
+        ch.plain_change_lowpass.tick(c.split_lowpass, plain_clipped - recombined);
 
     float listened = output;
     switch (listen) {
@@ -150,17 +146,40 @@ inline float Engine::nonlinear_4x(ChannelState& ch, float upsampled, ListenMode 
         case ListenMode::Normal:
             break;
     }
-    if (history != nullptr) {
-        history->minimum = min_ignore_nan(history->minimum, listened);
-        history->maximum = max_ignore_nan(history->maximum, listened);
-        history->sub = sub;
-        history->room = room;
-    }
-    return listened;
+    return {listened, sub, room, engine_change, plain_change, std::fabs(top)};
 }
 
-inline float Engine::finish_channel(ChannelState& ch, float downsampled, float x,
-                                    ListenMode listen, const FrameConstants& k, float bypass_mix) {
+inline void Engine::meter_4x(const Sample4x& s, const FrameConstants& k, HistoryEntry* history) {
+    using tarnwick::dsp::max_ignore_nan;
+    using tarnwick::dsp::min_ignore_nan;
+    const float ms = mean_square_coefficient_;
+    meters_.engine_change_mean_square =
+        mean_square_step(meters_.engine_change_mean_square, ms, s.engine_change);
+    meters_.plain_change_mean_square =
+        mean_square_step(meters_.plain_change_mean_square, ms, s.plain_change);
+    meters_.sub_mean_square = mean_square_step(meters_.sub_mean_square, ms, s.sub);
+    meters_.sub_peak = max_ignore_nan(meters_.sub_peak, std::fabs(s.sub));
+    if (s.top_magnitude > s.room) {
+        meters_.top_overshoot = max_ignore_nan(
+            meters_.top_overshoot, s.top_magnitude / max_ignore_nan(s.room, k.overshoot_floor));
+    }
+    if (history != nullptr) {
+        history->minimum = min_ignore_nan(history->minimum, s.listened);
+        history->maximum = max_ignore_nan(history->maximum, s.listened);
+        history->sub = s.sub;
+        history->room = s.room;
+    }
+}
+
+inline float Engine::nonlinear_4x(ChannelState& ch, float upsampled, ListenMode listen,
+                                  const FrameConstants& k, HistoryEntry* history) {
+    const Sample4x s = signal_4x(ch.signal, coefficients_, upsampled, listen, k);
+    meter_4x(s, k, history);
+    return s.listened;
+}
+
+inline float Engine::finish_channel(ChannelState& ch, float downsampled, float x, ListenMode listen,
+                                    const FrameConstants& k, float bypass_mix) {
     const float ceiling = k.ceiling;
     if (listen != ListenMode::Delta && std::fabs(downsampled) > ceiling) {
         meters_.safety_overshoot = tarnwick::dsp::max_ignore_nan(meters_.safety_overshoot,

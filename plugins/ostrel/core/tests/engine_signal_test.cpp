@@ -78,7 +78,7 @@ TEST(EngineSignal, MonoUsesTheLeftChannelOnly) {
         ASSERT_EQ(f[1], 0.0f);
     EXPECT_GT(peak(out, 0), 0.4f);
     const ChannelState& unused = e.channel(1);
-    EXPECT_EQ(unused.sub_envelope, 0.0f);
+    EXPECT_EQ(unused.signal.sub_envelope, 0.0f);
     for (float v : unused.dry_delay)
         EXPECT_EQ(v, 0.0f);
     EXPECT_LT(test::snapshot(e).in_peak_db, 0.0f);

@@ -112,7 +112,8 @@ void Plugin::process_fast(Engine& engine, float* left, float* right, std::uint32
         left[i] = finite_or_zero(left[i]);
     if (right != nullptr) {
         for (std::uint32_t i = 0; i < frames; ++i)
-            right[i] = stereo_engine ? finite_or_zero(right[i]) : 0.0f;  // a mono engine's right is 0
+            right[i] =
+                stereo_engine ? finite_or_zero(right[i]) : 0.0f;  // a mono engine's right is 0
     }
     // A stereo engine handed one channel hears silence on the right.
     std::array<float, 256> silent_right;

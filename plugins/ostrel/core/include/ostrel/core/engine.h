@@ -34,10 +34,9 @@ using StereoFrame = std::array<float, 2>;
 /// Length of the dry delay line: one more than the latency.
 inline constexpr std::size_t DRY_DELAY_LENGTH = LATENCY_SAMPLES + 1;
 
-/// Everything one audio channel carries from frame to frame.
-struct ChannelState {
-    tarnwick::dsp::Oversampler oversampler;
-    std::array<float, DRY_DELAY_LENGTH> dry_delay{};
+/// What the 4x signal path of one channel carries from sample to sample:
+/// filter states, the sub's envelope and its hold.
+struct SignalState {
     tarnwick::dsp::Lr4 sub_lowpass{};
     tarnwick::dsp::Lr4 top_highpass{};
     tarnwick::dsp::SvfState clip_correction{};
@@ -46,6 +45,21 @@ struct ChannelState {
     tarnwick::dsp::Lr4 engine_change_lowpass{};
     tarnwick::dsp::Lr4 plain_change_lowpass{};
     float sub_envelope = 0.0f;
+};
+
+/// The signal path's constants between settings changes.
+struct SignalCoefficients {
+    tarnwick::dsp::SvfCoefficients split_lowpass{};
+    tarnwick::dsp::SvfCoefficients split_highpass{};
+    std::uint64_t hold_length = 0;
+    float release = 0.0f;
+};
+
+/// Everything one audio channel carries from frame to frame.
+struct ChannelState {
+    tarnwick::dsp::Oversampler oversampler;
+    std::array<float, DRY_DELAY_LENGTH> dry_delay{};
+    SignalState signal{};
 
     /// Back to silence; the oversampler keeps its taps.
     void clear();
@@ -87,10 +101,14 @@ class Engine {
     float drive_gain() const { return drive_gain_; }
     float ceiling_gain() const { return ceiling_gain_; }
     float bypass_mix() const { return bypass_mix_; }
-    std::uint64_t hold_length() const { return hold_length_; }
-    float release_coefficient() const { return release_coefficient_; }
-    const tarnwick::dsp::SvfCoefficients& split_lowpass() const { return split_lowpass_; }
-    const tarnwick::dsp::SvfCoefficients& split_highpass() const { return split_highpass_; }
+    std::uint64_t hold_length() const { return coefficients_.hold_length; }
+    float release_coefficient() const { return coefficients_.release; }
+    const tarnwick::dsp::SvfCoefficients& split_lowpass() const {
+        return coefficients_.split_lowpass;
+    }
+    const tarnwick::dsp::SvfCoefficients& split_highpass() const {
+        return coefficients_.split_highpass;
+    }
     const ChannelState& channel(std::size_t index) const { return channels_[index]; }
 
   private:
@@ -125,7 +143,22 @@ class Engine {
     FrameConstants advance_glides();
     /// The drive gain applied to one input sample, metered.
     float drive_input(float gain, float x);
-    /// One 4x sample through split, envelope, clips and meters; the listened value.
+    /// What one 4x sample gives the meters and the history.
+    struct Sample4x {
+        float listened;
+        float sub;
+        float room;
+        float engine_change;
+        float plain_change;
+        float top_magnitude;
+    };
+    /// One 4x sample through split, envelope and clips: reads and writes only
+    /// `state`, so a caller may hand it a local copy.
+    static Sample4x signal_4x(SignalState& state, const SignalCoefficients& c, float upsampled,
+                              ListenMode listen, const FrameConstants& k);
+    /// Folds one 4x sample into the meters (and the history for the left channel).
+    void meter_4x(const Sample4x& s, const FrameConstants& k, HistoryEntry* history);
+    /// signal_4x then meter_4x; the listened value.
     float nonlinear_4x(ChannelState& ch, float upsampled, ListenMode listen,
                        const FrameConstants& k, HistoryEntry* history);
     /// Safety clamp of the downsampled value, the dry line and the bypass mix.
@@ -139,10 +172,7 @@ class Engine {
     std::array<ChannelState, 2> channels_;
     Settings settings_{};
     std::uint64_t channel_count_ = 1;
-    tarnwick::dsp::SvfCoefficients split_lowpass_{};
-    tarnwick::dsp::SvfCoefficients split_highpass_{};
-    std::uint64_t hold_length_ = 0;
-    float release_coefficient_ = 0.0f;
+    SignalCoefficients coefficients_{};
     float soft_fraction_ = 0.0f;
     std::uint64_t dry_write_index_ = 0;
     std::array<HistoryEntry, HISTORY_LENGTH> history_{};
