@@ -29,7 +29,9 @@ class Sequence {
     float* at0() { return data_.data() + HISTORY; }
     const float* at0() const { return data_.data() + HISTORY; }
     /// Frame `m`, which may lie before the block (m < 0).
-    float& operator[](std::ptrdiff_t m) { return data_[static_cast<std::size_t>(HISTORY + m)]; }
+    float& operator[](std::ptrdiff_t m) {
+        return data_[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(HISTORY) + m)];
+    }
 
   private:
     std::array<float, HISTORY + Oversampler::MAX_BLOCK> data_{};
