@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <numbers>
 #include <thread>
@@ -123,7 +124,13 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
         clap_window_t window{};
         window.api = CLAP_WINDOW_API_X11;
         window.x11 = host.window;
+        const auto opening = std::chrono::steady_clock::now();
         if (gui->set_parent(p.plugin(), &window)) {
+            host_tick(p);  // the first frame
+            std::printf("editor opened and drew its first frame in %.1f ms\n",
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  opening)
+                            .count());
             gui->show(p.plugin());
             Player player(p, options.music);
             const auto period = tick_period(p);

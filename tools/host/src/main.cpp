@@ -4,6 +4,9 @@
 //   ostrel-host bench PLUGIN.clap [options]
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -398,6 +401,15 @@ int render(const Options& o) {
     return 0;
 }
 
+/// Bytes the C heap has handed out (glibc); 0 where that is not known.
+std::size_t heap_in_use() {
+#if defined(__GLIBC__)
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
+
 // ---- bench ----------------------------------------------------------------------------------
 int bench(const Options& o) {
     if (o.positional.size() != 1) return usage();
@@ -409,16 +421,38 @@ int bench(const Options& o) {
     if (o.values.count("--seconds") && !parse_count(o.values.at("--seconds"), 1, 3600, seconds))
         return fail("--seconds takes 1..3600");
 
+    // What a host pays before audio flows: the library with its descriptors,
+    // an instance, and (glibc) the heap an active instance holds.
+    using Clock = std::chrono::steady_clock;
+    const auto ms_since = [](Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    };
     std::string error;
+    auto t0 = Clock::now();
     auto lib = load_library(o.positional[0], error);
     if (!lib) return fail(error);
+    const clap_plugin_factory_t* factory = lib->factory();
+    for (std::uint32_t i = 0; i < factory->get_plugin_count(factory); ++i)
+        (void)factory->get_plugin_descriptor(factory, i);
+    const double load_ms = ms_since(t0);
+    const std::size_t heap_before = heap_in_use();
+    t0 = Clock::now();
     auto p = HostedPlugin::create(*lib, "", error);
     if (!p) return fail(error);
+    const double create_ms = ms_since(t0);
     select_config(*p, 2);
     if (!apply_sets(*p, o.sets, error)) return fail(error);
     if (!p->activate(static_cast<double>(rate), 1, static_cast<std::uint32_t>(block)))
         return fail("activate failed");
     p->start_processing();
+    const std::size_t heap_after = heap_in_use();
+    std::printf("%s: library load and descriptor read %.2f ms, instance creation %.2f ms",
+                o.positional[0].c_str(), load_ms, create_ms);
+    if (heap_after >= heap_before && heap_before > 0) {
+        std::printf(", heap of an active instance (host's share included) %.1f KiB",
+                    static_cast<double>(heap_after - heap_before) / 1024.0);
+    }
+    std::printf("\n");
 
     // Program material: a loud sub under chords and noise bursts.
     const std::uint64_t total =
@@ -448,9 +482,10 @@ int bench(const Options& o) {
                     in[c][i] = material[c][(pos + i) % material[c].size()];
             }
             pos = (pos + n) % material[0].size();
-            const auto t0 = std::chrono::steady_clock::now();
+            const auto block_start = std::chrono::steady_clock::now();
             p->process(in, out, static_cast<std::uint32_t>(n));
-            busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - block_start)
+                        .count();
         }
         progress.update(total, total);
     }
