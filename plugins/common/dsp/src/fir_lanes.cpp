@@ -10,8 +10,21 @@ namespace tarnwick::dsp {
 void fir_terms(const FirTerm* terms, std::size_t term_count, float* out, std::size_t count) {
     std::size_t n = 0;
 #ifdef TARNWICK_FIR_SSE2
-    // Four outputs at a time; data first in the multiply, the sum first in the
-    // add, as in the scalar loop (that order decides which NaN comes through).
+    // Eight, then four outputs at a time; data first in the multiply, the sum
+    // first in the add, as in the scalar loop.
+    for (; n + 8 <= count; n += 8) {
+        __m128 low = _mm_setzero_ps();
+        __m128 high = _mm_setzero_ps();
+        for (std::size_t t = 0; t < term_count; ++t) {
+            const FirTerm& term = terms[t];
+            const float* data = term.sequence + n - term.lag;
+            const __m128 tap = _mm_set1_ps(term.tap);
+            low = _mm_add_ps(low, _mm_mul_ps(_mm_loadu_ps(data), tap));
+            high = _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(data + 4), tap));
+        }
+        _mm_storeu_ps(out + n, low);
+        _mm_storeu_ps(out + n + 4, high);
+    }
     for (; n + 4 <= count; n += 4) {
         __m128 sum = _mm_setzero_ps();
         for (std::size_t t = 0; t < term_count; ++t) {

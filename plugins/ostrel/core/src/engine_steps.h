@@ -87,33 +87,48 @@ inline float Engine::drive_input(float gain, float x) {
 #define OSTREL_ALWAYS_INLINE inline
 #endif
 
-OSTREL_ALWAYS_INLINE Engine::Sample4x Engine::signal_4x(SignalState& ch,
-                                                        const SignalCoefficients& c,
-                                                        float upsampled, ListenMode listen,
-                                                        const FrameConstants& k) {
-    using tarnwick::dsp::max_ignore_nan;
-    using tarnwick::dsp::svf_tick;
-    const float ceiling = k.ceiling;
-
-    // Sub and its held peak envelope (updated before the room is taken, so
-    // the room always includes the current sample).
-    const float sub = ch.sub_lowpass.tick(c.split_lowpass, upsampled);
-    const float sub_magnitude = std::fabs(sub);
+/// The sub's held peak envelope after one more sub value.
+OSTREL_ALWAYS_INLINE void update_envelope(SignalState& ch, const SignalCoefficients& c,
+                                          float sub_magnitude) {
     if (sub_magnitude >= ch.sub_envelope) {
         ch.sub_envelope = sub_magnitude;
         ch.hold_counter = c.hold_length;
     } else if (ch.hold_counter > 0) {
         --ch.hold_counter;
     } else {
-        ch.sub_envelope = max_ignore_nan(sub_magnitude, ch.sub_envelope * c.release);
+        ch.sub_envelope =
+            tarnwick::dsp::max_ignore_nan(sub_magnitude, ch.sub_envelope * c.release);
     }
+}
+
+/// The room the sub's envelope leaves below the ceiling.
+OSTREL_ALWAYS_INLINE float room_left(float ceiling, float sub_envelope) {
+    return tarnwick::dsp::max_ignore_nan(ceiling - sub_envelope, 0.0f);
+}
+
+/// The top clipped into the room, with the Soft knee.
+OSTREL_ALWAYS_INLINE float clip_top(float top, float room, float soft) {
+    const float knee_start = (1.0f - soft) * room;
+    const float knee_width = room - knee_start;
+    return knee_clip(top, knee_start, knee_width, room);
+}
+
+OSTREL_ALWAYS_INLINE Engine::Sample4x Engine::signal_4x(SignalState& ch,
+                                                        const SignalCoefficients& c,
+                                                        float upsampled, ListenMode listen,
+                                                        const FrameConstants& k) {
+    using tarnwick::dsp::svf_tick;
+    const float ceiling = k.ceiling;
+
+    // Sub and its held peak envelope (updated before the room is taken, so
+    // the room always includes the current sample).
+    const float sub = ch.sub_lowpass.tick(c.split_lowpass, upsampled);
+    update_envelope(ch, c, std::fabs(sub));
 
     // The top gets only the room the sub leaves below the ceiling.
     const float top = ch.top_highpass.tick(c.split_highpass, upsampled);
-    const float room = max_ignore_nan(ceiling - ch.sub_envelope, 0.0f);
-    const float knee_start = (1.0f - k.soft) * room;
-    const float knee_width = room - knee_start;
-    const float clipped_top = knee_clip(top, knee_start, knee_width, room);
+    const float room = room_left(ceiling, ch.sub_envelope);
+    const float clipped_top = clip_top(top, room, k.soft);
 
     // Add back only the high-passed part of what the clip changed, so the
     // sub is never clipped here; then two high-passed safety passes.

@@ -166,8 +166,17 @@ class Engine {
                          const FrameConstants& k, float bypass_mix);
     /// Moves the dry line on and stores the frame's history entry.
     void end_frame(const HistoryEntry& history);
-    /// Up to BLOCK_CHUNK frames of the fast path.
+    /// Frames the fast path takes at once.
+    static constexpr std::size_t CHUNK_FRAMES = tarnwick::dsp::Oversampler::MAX_BLOCK;
+    using Upsampled = std::array<std::array<std::array<float, 4>, CHUNK_FRAMES>, 2>;
+    using Listened = Upsampled;
+    using Histories = std::array<HistoryEntry, CHUNK_FRAMES>;
+    /// Up to CHUNK_FRAMES frames of the fast path.
     void process_chunk(float* left, float* right, std::uint32_t frames, ListenMode listen);
+    /// The fast path's 4x signal path for a chunk (engine_block.cpp).
+    void signal_path(const Upsampled& upsampled, Listened& listened, Histories& history,
+                     const std::array<FrameConstants, CHUNK_FRAMES>& constants,
+                     std::uint32_t frames, ListenMode listen);
 
     std::array<ChannelState, 2> channels_;
     Settings settings_{};
