@@ -30,7 +30,8 @@ struct SvfLaneState {
 };
 
 SvfLanes lanes_of(const tarnwick::dsp::SvfCoefficients& a, const tarnwick::dsp::SvfCoefficients& b,
-                  const tarnwick::dsp::SvfCoefficients& c, const tarnwick::dsp::SvfCoefficients& d) {
+                  const tarnwick::dsp::SvfCoefficients& c,
+                  const tarnwick::dsp::SvfCoefficients& d) {
     return {_mm_setr_ps(a.a1, b.a1, c.a1, d.a1), _mm_setr_ps(a.a2, b.a2, c.a2, d.a2),
             _mm_setr_ps(a.a3, b.a3, c.a3, d.a3), _mm_setr_ps(a.m0, b.m0, c.m0, d.m0),
             _mm_setr_ps(a.m1, b.m1, c.m1, d.m1), _mm_setr_ps(a.m2, b.m2, c.m2, d.m2)};
@@ -128,7 +129,8 @@ void Engine::signal_path(const Upsampled& upsampled, Listened& listened, Histori
         const __m128 ceiling = _mm_set1_ps(k.ceiling);
         for (std::size_t j = 0; j < 4; ++j) {
             const float in_right = stereo ? upsampled[1][f][j] : 0.0f;
-            const __m128 x = _mm_setr_ps(upsampled[0][f][j], upsampled[0][f][j], in_right, in_right);
+            const __m128 x =
+                _mm_setr_ps(upsampled[0][f][j], upsampled[0][f][j], in_right, in_right);
             _mm_store_ps(bands, svf_tick_lanes(split, split_state[1],
                                                svf_tick_lanes(split, split_state[0], x)));
             float recombined[2] = {0.0f, 0.0f}, clip_change[2] = {0.0f, 0.0f};
@@ -137,7 +139,7 @@ void Engine::signal_path(const Upsampled& upsampled, Listened& listened, Histori
                 const float top = bands[2 * c + 1];
                 update_envelope(*states[c], cf, std::fabs(sub));
                 const float room = room_left(k.ceiling, states[c]->sub_envelope);
-                const float clipped_top = clip_top(top, room, k.soft);
+                const float clipped_top = clip_top<FastTanh>(top, room, k.soft);
                 recombined[c] = top + sub;
                 clip_change[c] = clipped_top - top;
                 samples[c][j].sub = sub;
@@ -149,19 +151,20 @@ void Engine::signal_path(const Upsampled& upsampled, Listened& listened, Histori
                 rec, svf_tick_lanes(high, correction,
                                     _mm_setr_ps(clip_change[0], clip_change[1], 0.0f, 0.0f)));
             const __m128 after_first = _mm_add_ps(
-                corrected,
-                svf_tick_lanes(high, safety0, _mm_sub_ps(clamp_lanes(corrected, ceiling), corrected)));
+                corrected, svf_tick_lanes(high, safety0,
+                                          _mm_sub_ps(clamp_lanes(corrected, ceiling), corrected)));
             const __m128 after_second = _mm_add_ps(
-                after_first, svf_tick_lanes(high, safety1,
-                                            _mm_sub_ps(clamp_lanes(after_first, ceiling), after_first)));
+                after_first,
+                svf_tick_lanes(high, safety1,
+                               _mm_sub_ps(clamp_lanes(after_first, ceiling), after_first)));
             _mm_store_ps(outputs, clamp_lanes(after_second, ceiling));
             float plain[2] = {0.0f, 0.0f};
             for (std::size_t c = 0; c < count; ++c) {
-                plain[c] = knee_clip(recombined[c], k.plain_knee_start, k.plain_knee_width, k.ceiling);
+                plain[c] = knee_clip<FastTanh>(recombined[c], k.plain_knee_start,
+                                               k.plain_knee_width, k.ceiling);
             }
-            const __m128 y =
-                _mm_setr_ps(outputs[0] - recombined[0], plain[0] - recombined[0],
-                            outputs[1] - recombined[1], plain[1] - recombined[1]);
+            const __m128 y = _mm_setr_ps(outputs[0] - recombined[0], plain[0] - recombined[0],
+                                         outputs[1] - recombined[1], plain[1] - recombined[1]);
             _mm_store_ps(changes, svf_tick_lanes(low, change_state[1],
                                                  svf_tick_lanes(low, change_state[0], y)));
             for (std::size_t c = 0; c < count; ++c) {

@@ -23,18 +23,27 @@ inline constexpr float HARD_KNEE_WIDTH = 1e-9f;
 /// The bypass mix at which the output is exactly the dry line.
 inline constexpr float FULLY_BYPASSED = 0.999999f;
 
+/// The double tanh rounded to float (the reference), and the fast version
+/// that gives the same float for every input (checked exhaustively).
+struct ReferenceTanh {
+    float operator()(float x) const { return tarnwick::dsp::tanh_f(x); }
+};
+struct FastTanh {
+    float operator()(float x) const { return tarnwick::dsp::tanh_f_fast(x); }
+};
+
 /// Clip of |v| above `knee_start` into `limit`: hard when the knee is empty,
 /// else a tanh bend that reaches `limit` asymptotically. Keeps the sign of v.
+template <class Tanh = ReferenceTanh>
 inline float knee_clip(float v, float knee_start, float knee_width, float limit) {
     using tarnwick::dsp::min_ignore_nan;
-    using tarnwick::dsp::tanh_f;
     const float magnitude_in = std::fabs(v);
     if (magnitude_in <= knee_start) return v;
     const float magnitude =
         knee_width <= HARD_KNEE_WIDTH
             ? limit
             : min_ignore_nan(
-                  knee_start + knee_width * tanh_f((magnitude_in - knee_start) / knee_width),
+                  knee_start + knee_width * Tanh{}((magnitude_in - knee_start) / knee_width),
                   limit);
     return std::copysign(magnitude, v);
 }
@@ -96,8 +105,7 @@ OSTREL_ALWAYS_INLINE void update_envelope(SignalState& ch, const SignalCoefficie
     } else if (ch.hold_counter > 0) {
         --ch.hold_counter;
     } else {
-        ch.sub_envelope =
-            tarnwick::dsp::max_ignore_nan(sub_magnitude, ch.sub_envelope * c.release);
+        ch.sub_envelope = tarnwick::dsp::max_ignore_nan(sub_magnitude, ch.sub_envelope * c.release);
     }
 }
 
@@ -107,10 +115,11 @@ OSTREL_ALWAYS_INLINE float room_left(float ceiling, float sub_envelope) {
 }
 
 /// The top clipped into the room, with the Soft knee.
+template <class Tanh = ReferenceTanh>
 OSTREL_ALWAYS_INLINE float clip_top(float top, float room, float soft) {
     const float knee_start = (1.0f - soft) * room;
     const float knee_width = room - knee_start;
-    return knee_clip(top, knee_start, knee_width, room);
+    return knee_clip<Tanh>(top, knee_start, knee_width, room);
 }
 
 OSTREL_ALWAYS_INLINE Engine::Sample4x Engine::signal_4x(SignalState& ch,

@@ -23,6 +23,24 @@ inline float tan_f(float x) {
 inline float tanh_f(float x) {
     return static_cast<float>(std::tanh(static_cast<double>(x)));
 }
+/// tanh_f(x), the same float for every input, without the double tanh where
+/// a cheaper double computation already decides the float: beyond 9.5 it is
+/// ±1, below 2^-12 it is x, and between, tanh = 1 - 2 / (e^2|x| + 1) in double
+/// (relative error below 2^-38 there) is taken when every value within 2^-36
+/// of it rounds to the same float; otherwise (rarely) the double tanh decides.
+/// An exhaustive check over all non-negative floats (tools/check) shows it.
+inline float tanh_f_fast(float x) {
+    const float a = std::fabs(x);
+    if (!(a < 9.5f)) return std::isnan(x) ? tanh_f(x) : std::copysign(1.0f, x);
+    if (a < 0x1p-12f) return x;
+    const double e = std::exp(2.0 * static_cast<double>(a));
+    const double t = 1.0 - 2.0 / (e + 1.0);
+    const auto below = static_cast<float>(t * (1.0 - 0x1p-36));
+    const auto above = static_cast<float>(t * (1.0 + 0x1p-36));
+    if (below == above) return std::copysign(below, x);
+    return tanh_f(x);
+}
+
 inline float sin_f(float x) {
     return static_cast<float>(std::sin(static_cast<double>(x)));
 }

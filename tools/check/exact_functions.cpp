@@ -1,0 +1,49 @@
+// Checks that tanh_f_fast gives the same float as tanh_f (the double tanh
+// rounded to float) for every input the engine can hand it: the knee's
+// argument is non-negative (or +inf, or NaN), so all floats from +0 up to the
+// largest NaN pattern. `--step N` checks every N-th bit pattern (for CI);
+// without it every one of the 2^31 patterns is checked.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tarnwick/dsp/float_ops.h"
+
+int main(int argc, char** argv) {
+    std::uint32_t step = 1;
+    if (argc == 3 && std::string(argv[1]) == "--step")
+        step = static_cast<std::uint32_t>(std::atoi(argv[2]));
+    if (step == 0) step = 1;
+    std::uint64_t checked = 0, differences = 0, slow = 0;
+    for (std::uint64_t bits = 0; bits <= 0x7fffffffu; bits += step) {
+        const auto pattern = static_cast<std::uint32_t>(bits);
+        float x;
+        std::memcpy(&x, &pattern, sizeof x);
+        const float fast = tarnwick::dsp::tanh_f_fast(x);
+        const float reference = tarnwick::dsp::tanh_f(x);
+        ++checked;
+        if (std::memcmp(&fast, &reference, sizeof fast) != 0) {
+            if (differences++ < 10) {
+                std::printf("difference at %a: %a vs %a\n", static_cast<double>(x),
+                            static_cast<double>(fast), static_cast<double>(reference));
+            }
+        }
+        // How often the guard sent the value to the double tanh.
+        const float a = x;
+        if (a >= 0x1p-12f && a < 9.5f) {
+            const double e = std::exp(2.0 * static_cast<double>(a));
+            const double t = 1.0 - 2.0 / (e + 1.0);
+            slow +=
+                static_cast<float>(t * (1.0 - 0x1p-36)) != static_cast<float>(t * (1.0 + 0x1p-36));
+        }
+    }
+    std::printf(
+        "tanh_f_fast: %llu inputs checked (every %u-th non-negative float pattern), "
+        "%llu differences, %llu decided by the double tanh\n",
+        static_cast<unsigned long long>(checked), step,
+        static_cast<unsigned long long>(differences), static_cast<unsigned long long>(slow));
+    return differences == 0 ? 0 : 1;
+}
