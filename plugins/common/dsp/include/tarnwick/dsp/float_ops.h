@@ -9,6 +9,10 @@
 
 #include <cmath>
 #include <cstddef>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <limits>
 
@@ -68,8 +72,20 @@ inline float min_ignore_nan(float a, float b) {
 /// True when none of the `count` values is a NaN or an infinity. (x - x is
 /// +0 for every finite x and NaN otherwise, so the sum never overflows.)
 inline bool all_finite(const float* values, std::size_t count) {
+    std::size_t i = 0;
     float probe = 0.0f;
-    for (std::size_t i = 0; i < count; ++i)
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four at a time: every term is +0 or NaN, so the order of the sum is free.
+    __m128 lanes = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4) {
+        const __m128 v = _mm_loadu_ps(values + i);
+        lanes = _mm_add_ps(lanes, _mm_sub_ps(v, v));
+    }
+    alignas(16) float partial[4];
+    _mm_store_ps(partial, lanes);
+    probe = partial[0] + partial[1] + partial[2] + partial[3];
+#endif
+    for (; i < count; ++i)
         probe += values[i] - values[i];
     return probe == 0.0f;
 }
