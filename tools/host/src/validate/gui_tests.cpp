@@ -16,6 +16,21 @@
 namespace tarnwick::host::validate {
 namespace {
 
+Outcome offered_to_any_host(Suite& suite) {
+    // Scanners probe with a stand-in host that offers no timer and remember
+    // the answer: an editor hidden from them is never shown to the user.
+    std::string error;
+    auto with = suite.instance(error);
+    auto without = suite.instance(error, false);
+    if (!with || !without) return fail(error);
+    const bool has_editor = with->extension<clap_plugin_gui_t>(CLAP_EXT_GUI) != nullptr;
+    if (!has_editor) return skip("no editor");
+    if (without->extension<clap_plugin_gui_t>(CLAP_EXT_GUI) == nullptr) {
+        return fail("clap.gui is hidden from a host without timer-support");
+    }
+    return checked(*without, pass());
+}
+
 #ifndef _WIN32
 
 /// The validator's own X connection, opened once (retrying while a fresh X
@@ -122,21 +137,6 @@ Outcome parent_refused(const HostedPlugin& p) {
 
 const clap_plugin_gui_t& gui_of(const HostedPlugin& p) {
     return *p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
-}
-
-Outcome offered_to_any_host(Suite& suite) {
-    // Scanners probe with a stand-in host that offers no timer and remember
-    // the answer: an editor hidden from them is never shown to the user.
-    std::string error;
-    auto with = suite.instance(error);
-    auto without = suite.instance(error, false);
-    if (!with || !without) return fail(error);
-    const bool has_editor = with->extension<clap_plugin_gui_t>(CLAP_EXT_GUI) != nullptr;
-    if (!has_editor) return skip("no editor");
-    if (without->extension<clap_plugin_gui_t>(CLAP_EXT_GUI) == nullptr) {
-        return fail("clap.gui is hidden from a host without timer-support");
-    }
-    return checked(*without, pass());
 }
 
 Outcome lifecycle(Suite& suite) {
