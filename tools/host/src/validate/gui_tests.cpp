@@ -281,17 +281,16 @@ Outcome values_from_another_thread(Suite& suite) {
 }  // namespace
 
 void add_gui_tests(std::vector<Test>& tests) {
+    tests.push_back({"gui-offered-to-any-host",
+                     "clap.gui is answered to a host that offers nothing", offered_to_any_host});
 #ifdef _WIN32
     const auto not_here = [](Suite&) { return skip("the editor tests run on X11"); };
     for (const char* name :
-         {"gui-offered-to-any-host", "gui-lifecycle", "gui-parent-destroyed-first",
-          "gui-destroy-with-editor-open", "gui-adjust-size-stable", "gui-saved-size-in-range",
-          "gui-values-from-audio-thread"}) {
+         {"gui-lifecycle", "gui-parent-destroyed-first", "gui-destroy-with-editor-open",
+          "gui-adjust-size-stable", "gui-saved-size-in-range", "gui-values-from-audio-thread"}) {
         tests.push_back({name, "(X11 only)", not_here});
     }
 #else
-    tests.push_back({"gui-offered-to-any-host",
-                     "clap.gui is answered to a host that offers nothing", offered_to_any_host});
     tests.push_back(
         {"gui-lifecycle", "create, scale, size, set_parent shows it, destroy", lifecycle});
     tests.push_back({"gui-parent-destroyed-first",
