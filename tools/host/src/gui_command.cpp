@@ -117,15 +117,8 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
     int result = 0;
     {
         HostWindow host(display, width, height);
-        p.on_request_resize = [&host](std::uint32_t w, std::uint32_t h) {
-            host.resize(w, h);
-            return true;
-        };
-        clap_window_t window{};
-        window.api = CLAP_WINDOW_API_X11;
-        window.x11 = host.window;
         const auto opening = std::chrono::steady_clock::now();
-        if (gui->set_parent(p.plugin(), &window)) {
+        if (embed_editor(p, host)) {
             host_tick(p);  // the first frame
             std::printf("editor opened and drew its first frame in %.1f ms\n",
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -

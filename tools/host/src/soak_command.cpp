@@ -98,14 +98,7 @@ int run_soak(HostedPlugin& p, int seconds) {
     int result = 0;
     {
         HostWindow host(display, width, height);
-        p.on_request_resize = [&host](std::uint32_t w, std::uint32_t h) {
-            host.resize(w, h);
-            return true;
-        };
-        clap_window_t window{};
-        window.api = CLAP_WINDOW_API_X11;
-        window.x11 = host.window;
-        if (!gui->set_parent(p.plugin(), &window)) {
+        if (!embed_editor(p, host)) {
             std::cerr << "ostrel-host: the editor could not open\n";
             return 1;
         }

@@ -53,6 +53,18 @@ bool HostWindow::still_open() {
     return open;
 }
 
+bool embed_editor(HostedPlugin& p, HostWindow& host) {
+    p.on_request_resize = [&host](std::uint32_t w, std::uint32_t h) {
+        host.resize(w, h);
+        return true;
+    };
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = host.window;
+    const auto* gui = p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    return gui != nullptr && gui->set_parent(p.plugin(), &window);
+}
+
 std::chrono::milliseconds tick_period(const HostedPlugin& p) {
     std::uint32_t period = 0;
     for (const auto& t : p.timers)

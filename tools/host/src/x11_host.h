@@ -32,6 +32,10 @@ struct HostWindow {
     bool still_open();
 };
 
+/// Embeds the plug-in's created editor in `host` and follows its resize
+/// requests; false when set_parent refuses.
+bool embed_editor(HostedPlugin& p, HostWindow& host);
+
 /// The period of the fastest timer the plug-in registered (15 ms without one).
 std::chrono::milliseconds tick_period(const HostedPlugin& p);
 

@@ -139,6 +139,16 @@ const clap_plugin_gui_t& gui_of(const HostedPlugin& p) {
     return *p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
 }
 
+/// Creates the editor and embeds it in `parent`; a failure says why not.
+Outcome embed(HostedPlugin& p, Parent& parent) {
+    if (!parent.ok()) return fail("cannot open the X display");
+    const clap_plugin_gui_t& gui = gui_of(p);
+    if (!gui.create(p.plugin(), CLAP_WINDOW_API_X11, false)) return fail("create refused");
+    const clap_window_t window = parent.clap_window();
+    if (!gui.set_parent(p.plugin(), &window)) return parent_refused(p);
+    return pass();
+}
+
 Outcome lifecycle(Suite& suite) {
     Outcome reason;
     auto p = gui_instance(suite, reason);
@@ -167,10 +177,7 @@ Outcome parent_destroyed_first(Suite& suite) {
     if (!p) return reason;
     const clap_plugin_gui_t& gui = gui_of(*p);
     Parent parent;
-    if (!parent.ok()) return fail("cannot open the X display");
-    if (!gui.create(p->plugin(), CLAP_WINDOW_API_X11, false)) return fail("create refused");
-    const clap_window_t window = parent.clap_window();
-    if (!gui.set_parent(p->plugin(), &window)) return parent_refused(*p);
+    if (const Outcome open = embed(*p, parent); open.kind == Outcome::Kind::Fail) return open;
     host_frames(*p, 2);
     parent.destroy();
     host_frames(*p, 3);
@@ -182,12 +189,8 @@ Outcome destroyed_with_editor_open(Suite& suite) {
     Outcome reason;
     auto p = gui_instance(suite, reason);
     if (!p) return reason;
-    const clap_plugin_gui_t& gui = gui_of(*p);
     Parent parent;
-    if (!parent.ok()) return fail("cannot open the X display");
-    if (!gui.create(p->plugin(), CLAP_WINDOW_API_X11, false)) return fail("create refused");
-    const clap_window_t window = parent.clap_window();
-    if (!gui.set_parent(p->plugin(), &window)) return parent_refused(*p);
+    if (const Outcome open = embed(*p, parent); open.kind == Outcome::Kind::Fail) return open;
     host_frames(*p, 2);
     p->destroy();  // no gui.destroy first
     if (!p->timers.empty()) return fail("a timer stayed registered after destroy");
@@ -246,10 +249,7 @@ Outcome values_from_another_thread(Suite& suite) {
     const clap_plugin_gui_t& gui = gui_of(*p);
     if (!p->activate(48000.0, 1, 256) || !p->start_processing()) return fail("activate failed");
     Parent parent;
-    if (!parent.ok()) return fail("cannot open the X display");
-    if (!gui.create(p->plugin(), CLAP_WINDOW_API_X11, false)) return fail("create refused");
-    const clap_window_t window = parent.clap_window();
-    if (!gui.set_parent(p->plugin(), &window)) return parent_refused(*p);
+    if (const Outcome open = embed(*p, parent); open.kind == Outcome::Kind::Fail) return open;
     const auto infos = param_infos(*p);
     std::atomic<bool> stop{false};
     std::string problem;
