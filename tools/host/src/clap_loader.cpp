@@ -116,7 +116,7 @@ struct ReadStream {
                               auto* self = static_cast<ReadStream*>(s->ctx);
                               const std::uint64_t left = self->bytes.size() - self->position;
                               const std::uint64_t n = std::min({size, self->chunk, left});
-                              std::memcpy(data, self->bytes.data() + self->position, n);
+                              if (n > 0) std::memcpy(data, self->bytes.data() + self->position, n);
                               self->position += n;
                               return static_cast<std::int64_t>(n);
                           }};

@@ -39,18 +39,19 @@ namespace {
 using tarnwick::host::fail_with;
 
 int usage() {
-    std::cerr << "usage:\n"
-                 "  ostrel-host info PLUGIN.clap\n"
-                 "  ostrel-host render PLUGIN.clap IN.wav OUT.wav [--set NAME=VALUE]... [--config "
-                 "mono|stereo]\n"
-                 "         [--block N] [--state-in FILE] [--state-out FILE] [--bits 16|24]\n"
-                 "         [--no-latency-compensation]\n"
-                 "  ostrel-host bench PLUGIN.clap [--rate R] [--block N] [--seconds S] [--set "
-                 "NAME=VALUE]...\n"
-                 "  ostrel-host validate PLUGIN.clap [--only NAME] [--seed N] [--list]\n"
-                 "  ostrel-host soak PLUGIN.clap [--seconds S]            (Linux, needs X)\n"
-                 "  ostrel-host gui PLUGIN.clap [--scale F] [--screenshot FILE.png] [--frames N] "
-                 "[--play | --play-file IN.wav] [--set NAME=VALUE]...\n";
+    std::cerr
+        << "usage:\n"
+           "  ostrel-host info PLUGIN.clap\n"
+           "  ostrel-host render PLUGIN.clap IN.wav OUT.wav [--set NAME=VALUE]... [--config "
+           "mono|stereo]\n"
+           "         [--block N] [--state-in FILE] [--state-out FILE] [--bits 16|24]\n"
+           "         [--no-latency-compensation]\n"
+           "  ostrel-host bench PLUGIN.clap [--rate R] [--block N] [--seconds S] [--set "
+           "NAME=VALUE]...\n"
+           "  ostrel-host validate PLUGIN.clap [--only NAME] [--seed N] [--list] [--slow-build]\n"
+           "  ostrel-host soak PLUGIN.clap [--seconds S]            (Linux, needs X)\n"
+           "  ostrel-host gui PLUGIN.clap [--scale F] [--screenshot FILE.png] [--frames N] "
+           "[--play | --play-file IN.wav] [--set NAME=VALUE]...\n";
     return 2;
 }
 
@@ -66,6 +67,7 @@ struct Options {
     bool no_latency_compensation = false;
     bool play = false;
     bool list = false;
+    bool slow_build = false;
 };
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
@@ -83,6 +85,8 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
             o.play = true;
         } else if (a == "--list") {
             o.list = true;
+        } else if (a == "--slow-build") {
+            o.slow_build = true;
         } else if (a.rfind("--", 0) == 0) {
             bool known = false;
             for (const char* k : with_value)
@@ -578,6 +582,7 @@ int validate(const Options& o) {
         v.seed = static_cast<std::uint64_t>(seed);
     }
     v.list = o.list;
+    v.slow_build = o.slow_build;
     return tarnwick::host::run_validate(o.positional[0], v);
 }
 

@@ -89,8 +89,8 @@ Outcome hostile_document(Suite& suite, const std::string& document, const char* 
     char reason[128];
     std::snprintf(reason, sizeof reason, "%s %s in %.0f ms", what, loaded ? "loaded" : "refused",
                   seconds * 1000.0);
-    return checked(
-        *p, seconds > 1.0 ? fail(std::string(reason) + " (more than a second)") : pass(reason));
+    const std::string over = seconds > 1.0 ? " (more than a second)" : "";
+    return checked(*p, suite.time_limit(seconds <= 1.0, std::string(reason) + over));
 }
 
 Outcome deep_nesting(Suite& suite) {
