@@ -17,6 +17,9 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t CHUNK = tarnwick::dsp::Oversampler::MAX_BLOCK;
+/// Below this many frames the FIR stages run frame by frame: filling the
+/// lanes' histories would cost more than the lanes save.
+constexpr std::uint32_t MIN_LANE_FRAMES = 8;
 
 #ifdef OSTREL_SIGNAL_LANES
 
@@ -264,7 +267,13 @@ void Engine::process_chunk(float* left, float* right, std::uint32_t frames, List
     for (std::size_t c = 0; c < count; ++c) {
         for (std::uint32_t f = 0; f < frames; ++f)
             driven[f] = drive_input(drive[f], channels[c][f]);
-        channels_[c].oversampler.upsample_block(driven.data(), frames, upsampled[c].data());
+        tarnwick::dsp::Oversampler& oversampler = channels_[c].oversampler;
+        if (frames >= MIN_LANE_FRAMES) {
+            oversampler.upsample_block(driven.data(), frames, upsampled[c].data());
+        } else {
+            for (std::uint32_t f = 0; f < frames; ++f)
+                upsampled[c][f] = oversampler.upsample(driven[f]);
+        }
     }
 
     std::array<std::array<std::array<float, 4>, CHUNK>, 2> listened;
@@ -274,8 +283,13 @@ void Engine::process_chunk(float* left, float* right, std::uint32_t frames, List
     // Downsampling, then per frame the safety clamp, the dry line and the mix.
     std::array<std::array<float, CHUNK>, 2> downsampled;
     for (std::size_t c = 0; c < count; ++c) {
-        channels_[c].oversampler.downsample_block(listened[c].data(), frames,
-                                                  downsampled[c].data());
+        tarnwick::dsp::Oversampler& oversampler = channels_[c].oversampler;
+        if (frames >= MIN_LANE_FRAMES) {
+            oversampler.downsample_block(listened[c].data(), frames, downsampled[c].data());
+        } else {
+            for (std::uint32_t f = 0; f < frames; ++f)
+                downsampled[c][f] = oversampler.downsample(listened[c][f]);
+        }
     }
     for (std::uint32_t f = 0; f < frames; ++f) {
         for (std::size_t c = 0; c < count; ++c) {

@@ -66,9 +66,7 @@ ProcessStatus Plugin::process(const AudioBlock& block) OSTREL_NONBLOCKING {
 
     float* left = block.channels[0];
     float* right = block.channel_count >= 2 ? block.channels[1] : nullptr;
-    // Tiny blocks go frame by frame: the block path's set-up would cost more
-    // than it saves. Both paths give the same bits.
-    if (path_ == EnginePath::Reference || block.frame_count < FAST_PATH_MIN_FRAMES) {
+    if (path_ == EnginePath::Reference) {
         process_reference(engine, left, right, block.frame_count, listen);
     } else {
         process_fast(engine, left, right, block.frame_count, listen);

@@ -26,9 +26,6 @@ namespace ostrel {
 
 enum class ProcessStatus { Normal, KeepAlive };
 
-/// Blocks shorter than this take the per-frame path.
-inline constexpr std::uint32_t FAST_PATH_MIN_FRAMES = 16;
-
 /// Meter records handed to the editor per second.
 inline constexpr float METER_RATE_HZ = 30.0f;
 
