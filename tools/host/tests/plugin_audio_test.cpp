@@ -2,6 +2,7 @@
 // mono, NaN recovery and pass-through without an engine.
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <random>
@@ -73,6 +74,36 @@ TEST(PluginAudio, OutputDoesNotDependOnTheBlockSize) {
     Channels buffer = in, out(2, std::vector<float>(in[0].size()));
     p->process(buffer, out, static_cast<std::uint32_t>(in[0].size()), true);
     EXPECT_TRUE(same_bits(out, render(*running(), in, in[0].size())));
+}
+
+void set_reference_path(bool on) {
+#ifdef _WIN32
+    _putenv_s("OSTREL_REFERENCE_PATH", on ? "1" : "");
+#else
+    if (on) {
+        setenv("OSTREL_REFERENCE_PATH", "1", 1);
+    } else {
+        unsetenv("OSTREL_REFERENCE_PATH");
+    }
+#endif
+}
+
+TEST(PluginAudio, FastAndReferencePathsSoundTheSame) {
+    // The plug-in's two engine paths through the binary, at settings that
+    // clip hard and softly, mono and stereo, in blocks of several sizes.
+    for (clap_id config : {0u, 1u}) {
+        for (double soft : {0.0, 0.7}) {
+            const Channels in = program(config == 0 ? 2 : 1, 30000);
+            set_reference_path(true);
+            auto reference = running(config, 1.0);
+            set_reference_path(false);
+            auto fast = running(config, 1.0);
+            set_param(*reference, "Soft", soft);
+            set_param(*fast, "Soft", soft);
+            EXPECT_TRUE(same_bits(render(*reference, in, 333), render(*fast, in, 333)))
+                << "config " << config << ", soft " << soft;
+        }
+    }
 }
 
 TEST(PluginAudio, MonoClipsTheOneChannel) {
