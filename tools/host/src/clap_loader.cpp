@@ -245,7 +245,10 @@ const void* HostedPlugin::host_extension(const char* id) const {
         },
     };
     static const clap_host_state_t state_ext{
-        [](const clap_host_t* h) { from(h).require_main("state.mark_dirty"); },
+        [](const clap_host_t* h) {
+            from(h).require_main("state.mark_dirty");
+            ++from(h).dirty_marks;
+        },
     };
     static const clap_host_audio_ports_t audio_ports_ext{
         [](const clap_host_t*, std::uint32_t) { return false; },
@@ -333,7 +336,7 @@ HostedPlugin::HostedPlugin() {
     };
     host_.request_restart = [](const clap_host_t* h) { ++from(h).restart_requests; };
     host_.request_process = [](const clap_host_t*) {};
-    host_.request_callback = [](const clap_host_t*) {};
+    host_.request_callback = [](const clap_host_t* h) { ++from(h).callback_requests; };
 }
 
 std::unique_ptr<HostedPlugin> HostedPlugin::create(const PluginLibrary& library,
@@ -448,6 +451,14 @@ clap_process_status HostedPlugin::process(std::vector<std::vector<float>>& input
 clap_process_status HostedPlugin::process_raw(const clap_process_t& process) {
     AudioCall audio;
     return plugin_->process(plugin_, &process);
+}
+
+void HostedPlugin::run_main_thread_callback() {
+    const int requested = callback_requests.load();
+    if (requested == callbacks_run_) return;
+    callbacks_run_ = requested;
+    require_main("on_main_thread");
+    plugin_->on_main_thread(plugin_);
 }
 
 void HostedPlugin::flush() {

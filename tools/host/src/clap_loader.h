@@ -14,6 +14,7 @@
 #include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -117,6 +118,9 @@ class HostedPlugin {
     void queue_raw(const clap_event_header_t* event) { pending_raw_.push_back(event); }
     /// Hands queued changes to the plug-in through params.flush.
     void flush();
+    /// Runs on_main_thread if the plug-in asked for it since the last call,
+    /// as a host's main loop would.
+    void run_main_thread_callback();
 
     /// The plug-in's state; `chunk` limits each write the plug-in may make.
     std::optional<std::vector<std::uint8_t>> save_state(std::uint64_t chunk = UINT64_MAX);
@@ -130,6 +134,8 @@ class HostedPlugin {
     int restart_requests = 0;
     int rescans = 0;
     int flush_requests = 0;
+    int dirty_marks = 0;
+    std::atomic<int> callback_requests{0};  ///< may come from the audio thread
     std::vector<std::string> violations;
     std::vector<std::string> log;
 
@@ -162,6 +168,7 @@ class HostedPlugin {
     bool in_activate_ = false;
     bool timer_support_ = true;
     bool processing_ = false;
+    int callbacks_run_ = 0;
 };
 
 }  // namespace tarnwick::host

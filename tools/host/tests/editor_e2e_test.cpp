@@ -231,6 +231,45 @@ TEST(EditorOnScreen, ListenModeOnlyWhileTheEditorShows) {
     EXPECT_TRUE(p->violations.empty());
 }
 
+TEST(EditorOnScreen, AnOfflineBounceIgnoresTheListenSelector) {
+    auto p = make_plugin();
+    const auto* render = p->extension<clap_plugin_render_t>(CLAP_EXT_RENDER);
+    ASSERT_NE(render, nullptr);
+    ASSERT_TRUE(p->activate(48000.0, 1, 4800));
+    ASSERT_TRUE(p->start_processing());
+    OpenEditor editor(*p);
+    editor.click(866, 18);  // DELTA
+    EXPECT_LT(block_peak(*p), 0.01f);
+    ASSERT_TRUE(render->set(p->plugin(), CLAP_RENDER_OFFLINE));
+    block_peak(*p);
+    EXPECT_GT(block_peak(*p), 0.2f);  // the bounce holds the normal output
+    ASSERT_TRUE(render->set(p->plugin(), CLAP_RENDER_REALTIME));
+    block_peak(*p);
+    EXPECT_LT(block_peak(*p), 0.01f);  // monitoring again
+}
+
+TEST(EditorOnScreen, AHiddenEditorPlaysNormalAndShowsAgain) {
+    auto p = make_plugin();
+    ASSERT_TRUE(p->activate(48000.0, 1, 4800));
+    ASSERT_TRUE(p->start_processing());
+    const auto* gui = p->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    OpenEditor editor(*p);
+    editor.click(866, 18);  // DELTA
+    EXPECT_LT(block_peak(*p), 0.01f);
+    EXPECT_TRUE(gui->hide(p->plugin()));
+    block_peak(*p);
+    EXPECT_GT(block_peak(*p), 0.2f);
+    editor.frames(5);
+    EXPECT_TRUE(gui->show(p->plugin()));
+    editor.frames(2);
+    block_peak(*p);
+    EXPECT_GT(block_peak(*p), 0.2f);  // shown again at OSTREL
+    editor.click(866, 18);            // and DELTA works again
+    block_peak(*p);
+    EXPECT_LT(block_peak(*p), 0.01f);
+    EXPECT_TRUE(p->violations.empty());
+}
+
 TEST(EditorOnScreen, DestroyingThePluginWithItsEditorOpenUnregistersEverything) {
     auto p = make_plugin();
     OpenEditor editor(*p);
@@ -280,6 +319,28 @@ TEST(EditorOnScreen, KnobDragReachesTheHostAsOneGesture) {
     EXPECT_NEAR(value, 0.5, 1e-5);
 }
 
+TEST(EditorOnScreen, DraggingAModulatedKnobEditsItsBaseValue) {
+    auto p = make_plugin();
+    const clap_id drive = *p->find_param("Drive");
+    p->queue({drive, 0.25});
+    p->queue({drive, 0.25, true});  // the host's modulation offset
+    p->flush();
+    {
+        OpenEditor editor(*p);
+        editor.frames(10);  // frames alone write nothing back
+        EXPECT_TRUE(p->output_events.empty());
+        editor.drag(105, 470, -20);  // up by 20 points: +20/180 of the range
+        p->flush();
+    }
+    ASSERT_GE(p->output_events.size(), 3u);
+    for (const auto& e : p->output_events) {
+        if (e.type == CLAP_EVENT_PARAM_VALUE) EXPECT_LE(e.value, 0.25 + 20.0 / 180.0 + 1e-4);
+    }
+    double value = 0.0;
+    params_of(*p).get_value(p->plugin(), drive, &value);
+    EXPECT_NEAR(value, 0.25 + 20.0 / 180.0, 1e-4);
+}
+
 /// The last resize the editor asked the host for.
 struct AskedSize {
     std::uint32_t width = 0, height = 0;
@@ -299,6 +360,11 @@ TEST(EditorOnScreen, StateLoadAsksTheHostToResizeAnOpenEditor) {
     auto p = make_plugin();
     const auto asked = record_resizes(*p, true);
     OpenEditor editor(*p);
+    // Presets that keep the size ask nothing.
+    const std::string same = R"({"params":{},"fields":{"editor":"{\"size\":[980,640]}"}})";
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(p->load_state(blob_of(same, same.size())));
+    EXPECT_EQ(p->resize_requests, 0);
     const std::string doc = R"({"params":{},"fields":{"editor":"{\"size\":[1000,700]}"}})";
     ASSERT_TRUE(p->load_state(blob_of(doc, doc.size())));
     EXPECT_EQ(asked->width, 1000u);
@@ -332,6 +398,8 @@ TEST(EditorOnScreen, CornerResizeNeedsTheHostsConsent) {
         }
         EXPECT_EQ(asked->width, 1100u);
         EXPECT_EQ(asked->height, 700u);
+        // A kept size is part of the project: the host learns it changed.
+        EXPECT_EQ(p->dirty_marks, consent ? 1 : 0);
         const auto* gui = p->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
         std::uint32_t w = 0, h = 0;
         gui->get_size(p->plugin(), &w, &h);
@@ -362,7 +430,7 @@ TEST(EditorOnScreen, GuiCallsFollowTheTable) {
     EXPECT_EQ(h, 1280u);
     EXPECT_TRUE(gui->set_size(p->plugin(), 1960, 1280));
     EXPECT_FALSE(gui->set_size(p->plugin(), 1000, 700));
-    EXPECT_FALSE(gui->show(p->plugin()));
+    EXPECT_FALSE(gui->show(p->plugin()));  // no window yet
     EXPECT_FALSE(gui->hide(p->plugin()));
     EXPECT_FALSE(gui->set_transient(p->plugin(), nullptr));
     gui->destroy(p->plugin());

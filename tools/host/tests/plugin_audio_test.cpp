@@ -1,5 +1,5 @@
 // Audio through the built plug-in: bypass exactness, block-size invariance,
-// mono, NaN recovery and pass-through without an engine.
+// mono, NaN recovery, buffers that share memory and 64-bit-only buffers.
 
 #include <cmath>
 #include <cstdlib>
@@ -27,11 +27,12 @@ Channels program(std::size_t channels, std::size_t frames, unsigned seed = 5) {
     return out;
 }
 
-std::unique_ptr<tarnwick::host::HostedPlugin> running(clap_id config = 0, double drive = 0.5) {
+std::unique_ptr<tarnwick::host::HostedPlugin> running(clap_id config = 0, double drive = 0.5,
+                                                      std::uint32_t max_frames = 4096) {
     auto p = make_plugin();
     EXPECT_TRUE(select_config(*p, config));
     set_param(*p, "Drive", drive);
-    EXPECT_TRUE(p->activate(48000.0, 1, 4096));
+    EXPECT_TRUE(p->activate(48000.0, 1, max_frames));
     EXPECT_TRUE(p->start_processing());
     return p;
 }
@@ -70,10 +71,11 @@ TEST(PluginAudio, OutputDoesNotDependOnTheBlockSize) {
         EXPECT_TRUE(same_bits(render(*p, in, block), expected)) << "block " << block;
     }
     // In place gives the same result as out of place.
-    auto p = running();
+    const auto frames = static_cast<std::uint32_t>(in[0].size());
+    auto p = running(0, 0.5, frames);
     Channels buffer = in, out(2, std::vector<float>(in[0].size()));
-    p->process(buffer, out, static_cast<std::uint32_t>(in[0].size()), true);
-    EXPECT_TRUE(same_bits(out, render(*running(), in, in[0].size())));
+    p->process(buffer, out, frames, true);
+    EXPECT_TRUE(same_bits(out, render(*running(0, 0.5, frames), in, in[0].size())));
 }
 
 void set_reference_path(bool on) {
@@ -126,13 +128,75 @@ TEST(PluginAudio, NanInputDoesNotCrashAndResetRecovers) {
     EXPECT_TRUE(same_bits(render(*p, in, 256), render(*running(), in, 256)));
 }
 
-TEST(PluginAudio, WithoutAnEngineAudioPassesThrough) {
-    auto p = make_plugin();
-    EXPECT_FALSE(p->activate(7999.0, 1, 512));
-    const Channels in = program(2, 512);
-    Channels buffer = in, out(2, std::vector<float>(512));
-    EXPECT_EQ(p->process(buffer, out, 512), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
-    EXPECT_TRUE(same_bits(out, in));
+/// How a host lays out a block's input and output channels in memory.
+enum class Layout { OutputAfterInput, OutputBeforeInput, Crosswise };
+
+/// Renders `input` in 512-frame blocks with the input and output channels
+/// sharing memory as `layout` says.
+Channels render_aliased(tarnwick::host::HostedPlugin& p, const Channels& input, Layout layout) {
+    constexpr std::uint32_t block = 512;
+    constexpr std::size_t offset = 16;
+    const std::size_t frames = input[0].size();
+    Channels out(2, std::vector<float>(frames));
+    std::vector<std::vector<float>> memory(2, std::vector<float>(block + offset));
+    for (std::size_t start = 0; start < frames; start += block) {
+        float* in_ptrs[2];
+        float* out_ptrs[2];
+        for (std::size_t c = 0; c < 2; ++c) {
+            float* base = memory[c].data();
+            in_ptrs[c] = layout == Layout::OutputBeforeInput ? base + offset : base;
+            out_ptrs[c] = layout == Layout::OutputAfterInput    ? base + offset
+                          : layout == Layout::OutputBeforeInput ? base
+                                                                : memory[1 - c].data();
+        }
+        for (std::size_t c = 0; c < 2; ++c)
+            std::copy_n(input[c].begin() + static_cast<std::ptrdiff_t>(start), block, in_ptrs[c]);
+        clap_audio_buffer_t in{in_ptrs, nullptr, 2, 0, 0};
+        clap_audio_buffer_t outb{out_ptrs, nullptr, 2, 0, 0};
+        clap_process_t process{};
+        process.steady_time = -1;
+        process.frames_count = block;
+        process.audio_inputs = &in;
+        process.audio_outputs = &outb;
+        process.audio_inputs_count = 1;
+        process.audio_outputs_count = 1;
+        EXPECT_EQ(p.process_raw(process), CLAP_PROCESS_CONTINUE);
+        for (std::size_t c = 0; c < 2; ++c) {
+            std::copy_n(out_ptrs[c], block, out[c].begin() + static_cast<std::ptrdiff_t>(start));
+        }
+    }
+    return out;
+}
+
+TEST(PluginAudio, BuffersSharingMemorySoundLikeSeparateOnes) {
+    Channels in = program(2, 8 * 512);
+    for (std::size_t n = 0; n < in[1].size(); ++n)
+        in[1][n] *= 0.5f;  // channels that differ, so a swap shows
+    const Channels separate = render(*running(), in, 512);
+    for (Layout layout : {Layout::OutputAfterInput, Layout::OutputBeforeInput, Layout::Crosswise}) {
+        auto p = running();
+        EXPECT_TRUE(same_bits(render_aliased(*p, in, layout), separate))
+            << "layout " << static_cast<int>(layout);
+    }
+}
+
+TEST(PluginAudio, OnlySixtyFourBitBuffersAreRefused) {
+    auto p = running();
+    std::vector<double> left(64, 0.25), right(64, 0.25);
+    double* channels[2] = {left.data(), right.data()};
+    clap_audio_buffer_t in{nullptr, channels, 2, 0, 0};
+    clap_audio_buffer_t out{nullptr, channels, 2, 0, 0};
+    clap_process_t process{};
+    process.steady_time = -1;
+    process.frames_count = 64;
+    process.audio_inputs = &in;
+    process.audio_outputs = &out;
+    process.audio_inputs_count = 1;
+    process.audio_outputs_count = 1;
+    EXPECT_EQ(p->process_raw(process), CLAP_PROCESS_ERROR);
+    p->run_main_thread_callback();
+    ASSERT_EQ(p->log.size(), 1u);
+    EXPECT_NE(p->log[0].find("64-bit"), std::string::npos) << p->log[0];
 }
 
 TEST(PluginAudio, FewerChannelsThanConfiguredAreSafe) {

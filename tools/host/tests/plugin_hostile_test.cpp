@@ -202,5 +202,53 @@ TEST(HostileHost, NoConfigurationChangeWhileActive) {
     EXPECT_TRUE(p->violations.empty());
 }
 
+/// One block of silence in separate buffers.
+clap_process_status one_block(tarnwick::host::HostedPlugin& p, std::uint32_t frames = 64) {
+    Channels in(2, std::vector<float>(frames)), out = in;
+    return p.process(in, out, frames);
+}
+
+/// The one message the plug-in logged (after its main-thread callback).
+std::string logged(tarnwick::host::HostedPlugin& p) {
+    p.run_main_thread_callback();
+    return p.log.size() == 1 ? p.log[0] : "(" + std::to_string(p.log.size()) + " messages)";
+}
+
+TEST(HostileHost, CallsOutOfOrderAreRefusedAndLogged) {
+    {
+        auto p = make_plugin();
+        EXPECT_EQ(one_block(*p), CLAP_PROCESS_ERROR);
+        EXPECT_NE(logged(*p).find("process() called while not active"), std::string::npos);
+    }
+    {
+        auto p = make_plugin();
+        ASSERT_TRUE(p->activate(48000.0, 1, 512));
+        EXPECT_EQ(one_block(*p), CLAP_PROCESS_ERROR);
+        EXPECT_NE(logged(*p).find("before start_processing()"), std::string::npos);
+        ASSERT_TRUE(p->start_processing());
+        EXPECT_EQ(one_block(*p), CLAP_PROCESS_CONTINUE);
+        EXPECT_EQ(one_block(*p, 513), CLAP_PROCESS_ERROR);  // longer than activate allowed
+        p->run_main_thread_callback();
+        ASSERT_EQ(p->log.size(), 2u);
+        EXPECT_NE(p->log[1].find("more frames"), std::string::npos) << p->log[1];
+    }
+    {
+        auto p = make_plugin();
+        ASSERT_TRUE(p->activate(48000.0, 1, 512));
+        EXPECT_FALSE(p->activate(48000.0, 1, 512));
+        EXPECT_NE(logged(*p).find("activate() called while already active"), std::string::npos);
+        EXPECT_EQ(p->latency(), 37u);  // the first activation stands
+    }
+    {
+        auto p = make_plugin();
+        EXPECT_FALSE(p->start_processing());
+        EXPECT_NE(logged(*p).find("start_processing() called while not active"), std::string::npos);
+        // A host that then follows the rules is served as usual.
+        ASSERT_TRUE(p->activate(48000.0, 1, 512));
+        ASSERT_TRUE(p->start_processing());
+        EXPECT_EQ(one_block(*p), CLAP_PROCESS_CONTINUE);
+    }
+}
+
 }  // namespace
 }  // namespace ostrel::e2e

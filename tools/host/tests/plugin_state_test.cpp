@@ -1,5 +1,7 @@
 // The saved state through the built plug-in and the host's streams.
 
+#include <clocale>
+#include <cstring>
 #include <string>
 
 #include "e2e_support.h"
@@ -45,6 +47,65 @@ TEST(PluginState, LoadWhileNeverActivatedAppliesValues) {
     EXPECT_EQ(value_of(*p, "Bypass"), 1.0);
     EXPECT_EQ(p->rescans, 1);
     EXPECT_EQ(p->save_state(), blob);
+}
+
+/// Switches the process to a decimal-comma locale, as Qt-based hosts do for a
+/// German user, and back to "C" at the end.
+class DecimalCommaLocale {
+  public:
+    DecimalCommaLocale() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252", "de-DE"}) {
+            if (std::setlocale(LC_ALL, name) != nullptr &&
+                std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+                active_ = true;
+                return;
+            }
+        }
+        std::setlocale(LC_ALL, "C");
+    }
+    ~DecimalCommaLocale() { std::setlocale(LC_ALL, "C"); }
+    bool active() const { return active_; }
+
+  private:
+    bool active_ = false;
+};
+
+TEST(PluginState, LoadingSavingAndTextsIgnoreTheProcessLocale) {
+    // Under "C": a project with fractional values, and the texts of a value.
+    auto source = make_plugin();
+    set_param(*source, "Drive", 12.5 / 24.0);
+    set_param(*source, "Ceiling", 0.81);
+    const auto saved_in_c = source->save_state();
+    ASSERT_TRUE(saved_in_c);
+    const clap_id ceiling = *source->find_param("Ceiling");
+    char text_in_c[64] = {};
+    ASSERT_TRUE(params_of(*source).value_to_text(source->plugin(), ceiling, 0.81, text_in_c,
+                                                 sizeof text_in_c));
+    double entered_in_c = -1.0;
+    ASSERT_TRUE(
+        params_of(*source).text_to_value(source->plugin(), ceiling, "-2.28 dB", &entered_in_c));
+
+    DecimalCommaLocale comma;
+    if (!comma.active()) {
+        GTEST_SKIP() << "no decimal-comma locale on this machine (make one with "
+                        "localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+    }
+    auto p = make_plugin();
+    ASSERT_TRUE(p->load_state(*saved_in_c));
+    EXPECT_EQ(value_of(*p, "Drive"), value_of(*source, "Drive"));
+    EXPECT_EQ(value_of(*p, "Ceiling"), value_of(*source, "Ceiling"));
+    EXPECT_EQ(p->save_state(), saved_in_c);
+    // A document saved under the comma locale loads back there too.
+    auto q = make_plugin();
+    ASSERT_TRUE(q->load_state(*p->save_state()));
+    EXPECT_EQ(q->save_state(), saved_in_c);
+
+    char text[64] = {};
+    ASSERT_TRUE(params_of(*p).value_to_text(p->plugin(), ceiling, 0.81, text, sizeof text));
+    EXPECT_STREQ(text, text_in_c);
+    double entered = -1.0;
+    ASSERT_TRUE(params_of(*p).text_to_value(p->plugin(), ceiling, "-2.28 dB", &entered));
+    EXPECT_EQ(entered, entered_in_c);
 }
 
 TEST(PluginState, LengthPrefixRules) {

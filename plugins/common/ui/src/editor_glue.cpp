@@ -28,14 +28,15 @@ WindowSize EditorGlue::current_size() const {
     return window_.size();
 }
 
-void EditorGlue::apply_pending_resize(const std::function<bool(WindowSize)>& ask_host,
+bool EditorGlue::apply_pending_resize(const std::function<bool(WindowSize)>& ask_host,
                                       const std::function<void(WindowSize)>& resize_window) {
     WindowSize requested{};
-    if (!window_.take_requested_size(requested)) return;
-    if (ask_host(to_pixels(requested, scale_))) {
-        resize_window(requested);
-        window_.set_size(requested);
-    }
+    if (!window_.take_requested_size(requested)) return false;
+    if (!ask_host(to_pixels(requested, scale_))) return false;
+    resize_window(requested);
+    const WindowSize before = window_.size();
+    window_.set_size(requested);
+    return requested.width != before.width || requested.height != before.height;
 }
 
 void EditorGlue::show_resizable_area(const std::function<void()>& content) {

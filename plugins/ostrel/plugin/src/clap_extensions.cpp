@@ -142,8 +142,8 @@ const clap_plugin_tail_t tail_extension{
 
 const clap_plugin_render_t render_extension{
     [](const clap_plugin_t*) { return false; },
-    [](const clap_plugin_t*, clap_plugin_render_mode mode) {
-        return mode == CLAP_RENDER_REALTIME || mode == CLAP_RENDER_OFFLINE;
+    [](const clap_plugin_t* p, clap_plugin_render_mode mode) {
+        return self(p).set_render_mode(mode);
     },
 };
 

@@ -43,8 +43,8 @@ const clap_plugin_gui_t gui_extension{
     },
     [](const clap_plugin_t*, const clap_window_t*) { return false; },  // set_transient
     [](const clap_plugin_t*, const char*) {},                          // suggest_title
-    [](const clap_plugin_t*) { return false; },                        // show
-    [](const clap_plugin_t*) { return false; },                        // hide
+    [](const clap_plugin_t* p) { return self(p).gui_show(); },
+    [](const clap_plugin_t* p) { return self(p).gui_hide(); },
 };
 
 const clap_plugin_timer_support_t timer_extension{
@@ -115,7 +115,11 @@ bool ClapInstance::gui_set_parent(const clap_window_t* window) {
         return host_gui_ != nullptr && host_gui_->request_resize != nullptr &&
                host_gui_->request_resize(host_, px.width, px.height);
     };
-    if (!editor_->show_window(parent, ask_host, error)) {
+    const auto mark_dirty = [this] {
+        if (host_state_ != nullptr && host_state_->mark_dirty != nullptr)
+            host_state_->mark_dirty(host_);
+    };
+    if (!editor_->show_window(parent, ask_host, mark_dirty, error)) {
         log(CLAP_LOG_ERROR, ("Ostrel: the editor could not open: " + error).c_str());
         return false;
     }
@@ -128,6 +132,14 @@ bool ClapInstance::gui_set_parent(const clap_window_t* window) {
     }
 #endif
     return true;
+}
+
+bool ClapInstance::gui_show() {
+    return editor_->show_hidden();
+}
+
+bool ClapInstance::gui_hide() {
+    return editor_->hide();
 }
 
 void ClapInstance::on_timer(clap_id id) {

@@ -1,6 +1,7 @@
 #include "clap_instance.h"
 
 #include <cstring>
+#include <new>
 
 #include "descriptor.h"
 #include "tarnwick/dsp/flush_to_zero.h"
@@ -52,7 +53,7 @@ ClapInstance::ClapInstance(const clap_host_t* host) : host_(host) {
     clap_.get_extension = [](const clap_plugin_t* p, const char* id) {
         return ClapInstance::from(p).get_extension(id);
     };
-    clap_.on_main_thread = [](const clap_plugin_t*) {};
+    clap_.on_main_thread = [](const clap_plugin_t* p) { call<&ClapInstance::on_main_thread>(p); };
 }
 
 bool ClapInstance::init() {
@@ -63,6 +64,8 @@ bool ClapInstance::init() {
             static_cast<const clap_host_params_t*>(host_->get_extension(host_, CLAP_EXT_PARAMS));
         host_log_ = static_cast<const clap_host_log_t*>(host_->get_extension(host_, CLAP_EXT_LOG));
         host_gui_ = static_cast<const clap_host_gui_t*>(host_->get_extension(host_, CLAP_EXT_GUI));
+        host_state_ =
+            static_cast<const clap_host_state_t*>(host_->get_extension(host_, CLAP_EXT_STATE));
         host_timer_ = static_cast<const clap_host_timer_support_t*>(
             host_->get_extension(host_, CLAP_EXT_TIMER_SUPPORT));
         host_fd_ = static_cast<const clap_host_posix_fd_support_t*>(
@@ -71,16 +74,67 @@ bool ClapInstance::init() {
     return true;
 }
 
-bool ClapInstance::activate(double sample_rate, std::uint32_t, std::uint32_t) {
+bool ClapInstance::activate(double sample_rate, std::uint32_t, std::uint32_t max_frames) {
+    if (active_.load()) {
+        log(CLAP_LOG_HOST_MISBEHAVING, "Ostrel: activate() called while already active");
+        return false;
+    }
     const auto rate = static_cast<float>(sample_rate);
     std::unique_ptr<Engine> engine = plugin_.build_engine(channel_count(), rate);
     if (!engine) return false;
+    if (max_frames != max_frames_ || !scratch_) {
+        scratch_.reset(new (std::nothrow) float[2 * static_cast<std::size_t>(max_frames)]);
+        if (!scratch_) {
+            log(CLAP_LOG_ERROR, "Ostrel: not enough memory for blocks of that many frames");
+            max_frames_ = 0;
+            return false;
+        }
+        max_frames_ = max_frames;
+    }
     swap_engine(engine);
-    active_ = true;
+    active_.store(true);
     activated_once_ = true;
     sample_rate_ = rate;
     report_latency(LATENCY_SAMPLES);
     return true;
+}
+
+void ClapInstance::deactivate() {
+    if (!active_.load()) {
+        log(CLAP_LOG_HOST_MISBEHAVING, "Ostrel: deactivate() called while not active");
+        return;
+    }
+    if (processing_.exchange(false)) {
+        log(CLAP_LOG_HOST_MISBEHAVING, "Ostrel: deactivate() called while processing");
+    }
+    active_.store(false);
+}
+
+void ClapInstance::report_fault(HostFault fault) {
+    const std::uint32_t before = reported_faults_.fetch_or(fault);
+    if ((before & fault) == 0 && host_ != nullptr && host_->request_callback != nullptr) {
+        host_->request_callback(host_);
+    }
+}
+
+void ClapInstance::on_main_thread() {
+    static constexpr struct {
+        HostFault fault;
+        const char* message;
+    } messages[] = {
+        {PROCESS_WHILE_INACTIVE, "Ostrel: process() called while not active"},
+        {PROCESS_BEFORE_START, "Ostrel: process() called before start_processing()"},
+        {START_WHILE_INACTIVE, "Ostrel: start_processing() called while not active"},
+        {BLOCK_TOO_LONG, "Ostrel: process() called with more frames than activate() allowed"},
+        {NO_32_BIT_BUFFERS,
+         "Ostrel: process() called without 32-bit buffers (64-bit is not "
+         "supported)"},
+    };
+    const std::uint32_t fresh = reported_faults_.load() & ~logged_faults_;
+    for (const auto& m : messages) {
+        if ((fresh & m.fault) != 0) log(CLAP_LOG_HOST_MISBEHAVING, m.message);
+    }
+    logged_faults_ |= fresh;
 }
 
 void ClapInstance::log(clap_log_severity severity, const char* message) const {
@@ -103,10 +157,18 @@ void ClapInstance::report_latency(std::uint32_t latency) {
 }
 
 bool ClapInstance::start_processing() {
+    if (!active_.load()) {
+        report_fault(START_WHILE_INACTIVE);
+        return false;
+    }
     last_status_keep_alive_.store(false);
     processing_.store(true);
     reset();
     return true;
+}
+
+void ClapInstance::stop_processing() {
+    processing_.store(false);
 }
 
 void ClapInstance::reset() {
@@ -141,42 +203,95 @@ void ClapInstance::apply_events(const clap_input_events_t* events) {
     }
 }
 
+namespace {
+
+bool overlaps(const float* a, const float* b, std::uint32_t frames) {
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    const std::uintptr_t bytes = frames * sizeof(float);
+    return x < y + bytes && y < x + bytes;
+}
+
+}  // namespace
+
+bool ClapInstance::gather(const clap_process_t& process, float** channels,
+                          std::uint32_t& channel_count, bool& through_scratch) {
+    channel_count = 0;
+    through_scratch = false;
+    const std::uint32_t frames = process.frames_count;
+    clap_audio_buffer_t* out = process.audio_outputs_count > 0 && process.audio_outputs
+                                   ? &process.audio_outputs[0]
+                                   : nullptr;
+    const clap_audio_buffer_t* in =
+        process.audio_inputs_count > 0 && process.audio_inputs ? &process.audio_inputs[0] : nullptr;
+    const bool in_64_only =
+        in != nullptr && in->channel_count > 0 && in->data32 == nullptr && in->data64 != nullptr;
+    if ((out != nullptr && out->channel_count > 0 && out->data32 == nullptr) || in_64_only) {
+        report_fault(NO_32_BIT_BUFFERS);
+        return false;
+    }
+    if (out == nullptr || out->data32 == nullptr) return true;
+
+    // The main output's channels and the input each one takes.
+    float* outputs[2] = {nullptr, nullptr};
+    const float* inputs[2] = {nullptr, nullptr};
+    for (std::uint32_t c = 0; c < out->channel_count && c < 2 && out->data32[c] != nullptr; ++c) {
+        outputs[c] = out->data32[c];
+        if (in != nullptr && in->data32 != nullptr && c < in->channel_count)
+            inputs[c] = in->data32[c];
+        ++channel_count;
+    }
+    // Processing in place is fine; any other sharing of memory between an
+    // output and an input would overwrite input not yet read.
+    for (std::uint32_t o = 0; o < channel_count; ++o) {
+        for (std::uint32_t i = 0; i < channel_count; ++i) {
+            if (inputs[i] == nullptr || (o == i && outputs[o] == inputs[i])) continue;
+            if (overlaps(outputs[o], inputs[i], frames)) through_scratch = true;
+        }
+    }
+    for (std::uint32_t c = 0; c < channel_count; ++c) {
+        float* dst = through_scratch ? scratch_.get() + c * static_cast<std::size_t>(max_frames_)
+                                     : outputs[c];
+        if (inputs[c] == nullptr) {
+            std::memset(dst, 0, frames * sizeof(float));  // an output without input is silent
+        } else if (inputs[c] != dst) {
+            std::memcpy(dst, inputs[c], frames * sizeof(float));
+        }
+        channels[c] = dst;
+    }
+    out->constant_mask = 0;
+    return true;
+}
+
 clap_process_status ClapInstance::process(const clap_process_t* process) {
+    if (!active_.load()) {
+        report_fault(PROCESS_WHILE_INACTIVE);
+        return CLAP_PROCESS_ERROR;
+    }
+    if (!processing_.load()) {
+        report_fault(PROCESS_BEFORE_START);
+        return CLAP_PROCESS_ERROR;
+    }
     if (process == nullptr) return CLAP_PROCESS_ERROR;
+    if (process->frames_count > max_frames_) {
+        report_fault(BLOCK_TOO_LONG);
+        return CLAP_PROCESS_ERROR;
+    }
     apply_events(process->in_events);
 
     tarnwick::dsp::ScopedFlushToZero ftz;
     std::lock_guard<std::mutex> guard(lock_);
 
-    // The main output's channels, holding a copy of the input when the host
-    // processes out of place. Output channels without an input are silent.
     float* channels[2] = {nullptr, nullptr};
     std::uint32_t channel_count = 0;
+    bool through_scratch = false;
+    if (!gather(*process, channels, channel_count, through_scratch)) return CLAP_PROCESS_ERROR;
     const std::uint32_t frames = process->frames_count;
-    if (process->audio_outputs_count > 0 && process->audio_outputs != nullptr &&
-        process->audio_outputs[0].data32 != nullptr) {
-        clap_audio_buffer_t& out = process->audio_outputs[0];
-        const clap_audio_buffer_t* in =
-            process->audio_inputs_count > 0 && process->audio_inputs != nullptr
-                ? &process->audio_inputs[0]
-                : nullptr;
-        for (std::uint32_t c = 0; c < out.channel_count && c < 2; ++c) {
-            float* dst = out.data32[c];
-            if (dst == nullptr) break;
-            const float* src = in != nullptr && in->data32 != nullptr && c < in->channel_count
-                                   ? in->data32[c]
-                                   : nullptr;
-            if (src == nullptr) {
-                std::memset(dst, 0, frames * sizeof(float));
-            } else if (src != dst) {
-                std::memcpy(dst, src, frames * sizeof(float));
-            }
-            channels[channel_count++] = dst;
-        }
-        out.constant_mask = 0;
-    }
-
     const ProcessStatus status = plugin_.process({channels, channel_count, frames});
+    if (through_scratch) {
+        for (std::uint32_t c = 0; c < channel_count; ++c)
+            std::memcpy(process->audio_outputs[0].data32[c], channels[c], frames * sizeof(float));
+    }
     send_edits(process->out_events);
     const bool keep_alive = status == ProcessStatus::KeepAlive;
     last_status_keep_alive_.store(keep_alive);
@@ -209,13 +324,19 @@ void ClapInstance::send_edits(const clap_output_events_t* out) {
     }
 }
 
+bool ClapInstance::set_render_mode(clap_plugin_render_mode mode) {
+    if (mode != CLAP_RENDER_REALTIME && mode != CLAP_RENDER_OFFLINE) return false;
+    plugin_.set_offline(mode == CLAP_RENDER_OFFLINE);
+    return true;
+}
+
 std::uint32_t ClapInstance::tail() const {
     return last_status_keep_alive_.load() ? 0xffffffffu : 0u;
 }
 
 bool ClapInstance::select_config(clap_id id) {
     // The engine's channel count is fixed while active.
-    if (id >= CONFIG_COUNT || active_) return false;
+    if (id >= CONFIG_COUNT || active_.load()) return false;
     config_ = id;
     return true;
 }

@@ -39,18 +39,22 @@ class ClapInstance {
     // Lifecycle and processing.
     bool init();
     bool activate(double sample_rate, std::uint32_t min_frames, std::uint32_t max_frames);
-    void deactivate() { active_ = false; }
+    void deactivate();
     bool start_processing();
-    void stop_processing() { processing_ = false; }
+    void stop_processing();
     void reset();
     clap_process_status process(const clap_process_t* process);
     const void* get_extension(const char* id) const;
+    /// Logs what the audio thread noticed of the host's misbehaviour.
+    void on_main_thread();
 
     // Extension back-ends.
     std::uint32_t channel_count() const { return CONFIG_CHANNELS[config_]; }
     bool select_config(clap_id id);
     std::uint32_t latency() const { return latency_; }
     std::uint32_t tail() const;
+    /// The host's render mode: offline bounces never play the listen selector.
+    bool set_render_mode(clap_plugin_render_mode mode);
     void apply_events(const clap_input_events_t* events);
     /// Hands the editor's queued edits to the host.
     void send_edits(const clap_output_events_t* out);
@@ -66,10 +70,28 @@ class ClapInstance {
     bool gui_get_size(std::uint32_t* width, std::uint32_t* height) const;
     bool gui_set_size(std::uint32_t width, std::uint32_t height) const;
     bool gui_set_parent(const clap_window_t* window);
+    bool gui_show();
+    bool gui_hide();
     void on_timer(clap_id id);
     void on_fd(int fd);
 
   private:
+    /// Call-order faults seen on the audio thread, logged once each on the
+    /// main thread (the audio thread neither logs nor waits).
+    enum HostFault : std::uint32_t {
+        PROCESS_WHILE_INACTIVE = 1u << 0,
+        PROCESS_BEFORE_START = 1u << 1,
+        START_WHILE_INACTIVE = 1u << 2,
+        BLOCK_TOO_LONG = 1u << 3,
+        NO_32_BIT_BUFFERS = 1u << 4,
+    };
+    void report_fault(HostFault fault);
+    /// Copies the block's input into the output channels (or, when the host's
+    /// buffers alias each other, into the scratch channels first) and returns
+    /// the channels to process in place; false when the block is refused.
+    bool gather(const clap_process_t& process, float** channels, std::uint32_t& channel_count,
+                bool& through_scratch);
+
     void report_latency(std::uint32_t latency);
     /// A message to the host's log, when it has one (main thread).
     void log(clap_log_severity severity, const char* message) const;
@@ -82,6 +104,7 @@ class ClapInstance {
     const clap_host_log_t* host_log_ = nullptr;
     const clap_host_params_t* host_params_ = nullptr;
     const clap_host_gui_t* host_gui_ = nullptr;
+    const clap_host_state_t* host_state_ = nullptr;
     const clap_host_timer_support_t* host_timer_ = nullptr;
     const clap_host_posix_fd_support_t* host_fd_ = nullptr;
 
@@ -89,9 +112,15 @@ class ClapInstance {
     std::mutex lock_;  // around initialize, reset and process
     std::uint32_t config_ = 0;
     std::uint32_t latency_ = 0;
-    bool active_ = false;
+    std::atomic<bool> active_{false};
     bool activated_once_ = false;
     std::atomic<bool> processing_{false};
+    std::uint32_t max_frames_ = 0;
+    /// Room for a block's input when the host's buffers alias (sized in
+    /// activate; pages a host never needs are never touched).
+    std::unique_ptr<float[]> scratch_;
+    std::atomic<std::uint32_t> reported_faults_{0};
+    std::uint32_t logged_faults_ = 0;
     float sample_rate_ = 0.0f;
     std::atomic<bool> last_status_keep_alive_{false};
 

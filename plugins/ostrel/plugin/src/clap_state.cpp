@@ -75,6 +75,7 @@ bool ClapInstance::load_state(const clap_istream_t* stream) {
         if (!read_exact(stream, document.data() + at, chunk)) return false;
     }
 
+    const tarnwick::ui::WindowSize size_before = plugin_.params()->editor_state.size();
     if (!load_state_document(document, *plugin_.params())) return false;
 
     // A fresh engine for the loaded values, built and reset off the lock; the
@@ -92,9 +93,11 @@ bool ClapInstance::load_state(const clap_istream_t* stream) {
             swap_engine(engine);
         }
     }
-    // An open editor follows the restored size, with the host's consent.
-    if (editor_->is_open() && host_gui_ != nullptr && host_gui_->request_resize != nullptr) {
-        const auto size = plugin_.params()->editor_state.size();
+    // An open editor follows a restored size that differs, with the host's consent.
+    const tarnwick::ui::WindowSize size = plugin_.params()->editor_state.size();
+    const bool size_changed = size.width != size_before.width || size.height != size_before.height;
+    if (size_changed && editor_->is_open() && host_gui_ != nullptr &&
+        host_gui_->request_resize != nullptr) {
         const auto px = tarnwick::ui::to_pixels(size, editor_->glue().scale_factor());
         if (host_gui_->request_resize(host_, px.width, px.height)) editor_->resize_window(size);
     }

@@ -7,6 +7,19 @@
 namespace ostrel::json {
 namespace {
 
+/// The number's text as the document has it. The lexer swaps the decimal
+/// point for the process locale's (a host may run under a decimal comma); a
+/// JSON number holds only digits, signs and exponent letters besides it.
+std::string as_written(const std::string& lexed) {
+    std::string text = lexed;
+    for (char& c : text) {
+        const bool json_char =
+            (c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E' || c == '.';
+        if (!json_char) c = '.';
+    }
+    return text;
+}
+
 /// Builds the tree from SAX events.
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   public:
@@ -34,7 +47,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     bool number_float(number_float_t, const string_t& s) override {
         Value v;
         v.kind = Value::Kind::Float;
-        v.text = s;
+        v.text = as_written(s);
         return add(std::move(v));
     }
     bool string(string_t& s) override {

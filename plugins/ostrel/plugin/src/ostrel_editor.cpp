@@ -51,14 +51,16 @@ OstrelEditor::~OstrelEditor() {
 }
 
 bool OstrelEditor::show_window(std::uintptr_t parent, ResizeRequest ask_host_resize,
-                               std::string& error) {
+                               std::function<void()> size_kept, std::string& error) {
     if (window_) return false;
     ask_host_resize_ = std::move(ask_host_resize);
+    size_kept_ = std::move(size_kept);
     const float scale = glue_.scale_factor();
     tarnwick::ui::WindowCallbacks callbacks;
     callbacks.before_frame = [this] {
-        glue_.apply_pending_resize(ask_host_resize_,
-                                   [this](tarnwick::ui::WindowSize s) { window_->resize(s); });
+        const bool kept = glue_.apply_pending_resize(
+            ask_host_resize_, [this](tarnwick::ui::WindowSize s) { window_->resize(s); });
+        if (kept && size_kept_) size_kept_();
     };
     callbacks.on_created = [this, scale](ImGuiContext* ctx) {
         std::lock_guard<std::mutex> guard(state_lock_);
@@ -87,6 +89,27 @@ void OstrelEditor::close_window() {
     window_.reset();
 }
 
+bool OstrelEditor::hide() {
+    if (!window_) return false;
+    // Hidden first, so the audio side never sees a hidden editor's choice.
+    params_->editor_state.showing.store(false, std::memory_order_release);
+    shared_->listen.store(static_cast<std::uint8_t>(ListenMode::Normal), std::memory_order_relaxed);
+    {
+        // Shown again, the editor starts at normal output, as a new one does.
+        std::lock_guard<std::mutex> guard(state_lock_);
+        state_.listen_mode = ListenMode::Normal;
+    }
+    window_->set_paused(true);
+    return true;
+}
+
+bool OstrelEditor::show_hidden() {
+    if (!window_) return false;
+    window_->set_paused(false);
+    params_->editor_state.showing.store(true, std::memory_order_release);
+    return true;
+}
+
 void OstrelEditor::tick() {
     if (window_) window_->tick();
 }
@@ -107,10 +130,12 @@ void OstrelEditor::frame_step() {
     // 1. The newest meter record; none keeps the previous one.
     shared_->meters.take(state_.snapshot);
 
-    // 2. This frame's values and an untouched copy.
+    // 2. This frame's values and an untouched copy. The editor edits what the
+    // host automates and saves: the value before the host's modulation (a
+    // modulated value written back would add the offset again every frame).
     ui::ControlValues values;
     for (std::size_t i = 0; i < PARAM_COUNT; ++i)
-        values[i] = (*params_)[i].plain();
+        values[i] = (*params_)[i].unmodulated_plain();
     const ui::ControlValues before = values;
 
     // 3. The editor in its resizable area.

@@ -33,9 +33,15 @@ class OstrelEditor {
     using ResizeRequest = std::function<bool(tarnwick::ui::WindowSize pixels)>;
 
     /// Opens the window inside `parent`; corner resizes go to the host through
-    /// `ask_host_resize`. False (with `error`) when it cannot open.
-    bool show_window(std::uintptr_t parent, ResizeRequest ask_host_resize, std::string& error);
+    /// `ask_host_resize`, and `size_kept` runs when a new size was kept (the
+    /// project must be saved again). False (with `error`) when it cannot open.
+    bool show_window(std::uintptr_t parent, ResizeRequest ask_host_resize,
+                     std::function<void()> size_kept, std::string& error);
     void close_window();
+    /// The host hides the open window: the audio plays normal again and no
+    /// frames are drawn until show_hidden(). False without a window.
+    bool hide();
+    bool show_hidden();
     /// One frame (hosts that drive frames from their timer).
     void tick();
     tarnwick::ui::GlWindow* window() { return window_.get(); }
@@ -58,6 +64,7 @@ class OstrelEditor {
     ui::EditorState state_;
     tarnwick::ui::EditorGlue glue_;
     ResizeRequest ask_host_resize_;
+    std::function<void()> size_kept_;
     std::unique_ptr<tarnwick::ui::GlWindow> window_;
 };
 

@@ -53,6 +53,7 @@ void Plugin::reset() {
 ListenMode Plugin::block_listen_mode() const {
     // Acquire pairs with the editor's release: a window seen showing comes
     // with the listen mode it was opened with, or a later one.
+    if (offline()) return ListenMode::Normal;
     if (!params_->editor_state.showing.load(std::memory_order_acquire)) return ListenMode::Normal;
     return listen_mode_from(shared_->listen.load(std::memory_order_relaxed));
 }

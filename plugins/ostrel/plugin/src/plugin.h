@@ -4,6 +4,7 @@
 // and hands meter snapshots to the editor. Knows nothing of CLAP; the caller
 // holds the plug-in lock around initialize, reset and process.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -66,6 +67,10 @@ class Plugin {
     std::uint64_t meter_interval() const { return meter_interval_; }
     EnginePath path() const { return path_; }
     void set_path(EnginePath path) { path_ = path; }
+    /// While the host renders offline the output is the normal signal,
+    /// whatever the editor's listen selector shows.
+    void set_offline(bool offline) { offline_.store(offline, std::memory_order_relaxed); }
+    bool offline() const { return offline_.load(std::memory_order_relaxed); }
 
   private:
     ListenMode block_listen_mode() const;
@@ -81,6 +86,7 @@ class Plugin {
     std::uint64_t frames_since_snapshot_ = 0;
     std::uint64_t meter_interval_ = 1600;
     EnginePath path_;
+    std::atomic<bool> offline_{false};
 };
 
 }  // namespace ostrel

@@ -56,7 +56,7 @@ Pixels draw(float scale) {
     Pixels p;
     if (!editor.show_window(
             reinterpret_cast<std::uintptr_t>(parent),
-            [](tarnwick::ui::WindowSize) { return false; }, error)) {
+            [](tarnwick::ui::WindowSize) { return false; }, {}, error)) {
         ADD_FAILURE() << error;
         return p;
     }

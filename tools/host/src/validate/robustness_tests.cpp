@@ -1,5 +1,6 @@
 // What a misbehaving neighbour or host sends: non-finite and huge samples,
-// events shorter than their type, configuration changes while active.
+// events shorter than their type, configuration changes while active, and
+// calls out of order.
 
 #include <cfloat>
 #include <cmath>
@@ -147,6 +148,59 @@ Outcome config_while_active(Suite& suite) {
     return checked(*p, pass());
 }
 
+/// One block of silence (separate buffers) and its status.
+clap_process_status silent_block(HostedPlugin& p, std::uint32_t frames = 64) {
+    std::vector<std::vector<float>> in(main_channels(p), std::vector<float>(frames)), out = in;
+    return p.process(in, out, frames);
+}
+
+/// A refused call passes; a plug-in that also says why in the host's log
+/// passes without a remark.
+Outcome refused(HostedPlugin& p, bool was_refused, const char* call) {
+    if (!was_refused) return fail(std::string(call) + " was not refused");
+    p.run_main_thread_callback();
+    if (p.log.empty()) return checked(p, warn(std::string(call) + " refused, but nothing logged"));
+    return checked(p, pass("refused: " + p.log.front()));
+}
+
+Outcome process_while_inactive(Suite& suite) {
+    std::string error;
+    auto p = suite.instance(error);
+    if (!p) return fail(error);
+    return refused(*p, silent_block(*p) == CLAP_PROCESS_ERROR, "process() while not active");
+}
+
+Outcome process_before_start(Suite& suite) {
+    std::string error;
+    auto p = suite.instance(error);
+    if (!p) return fail(error);
+    if (!p->activate(48000.0, 1, 512)) return fail("activate failed");
+    return refused(*p, silent_block(*p) == CLAP_PROCESS_ERROR,
+                   "process() before start_processing()");
+}
+
+Outcome activate_twice(Suite& suite) {
+    std::string error;
+    auto p = suite.instance(error);
+    if (!p) return fail(error);
+    if (!p->activate(48000.0, 1, 512)) return fail("activate failed");
+    const bool second = p->plugin()->activate(p->plugin(), 48000.0, 1, 512);
+    return refused(*p, !second, "a second activate()");
+}
+
+Outcome start_while_inactive(Suite& suite) {
+    std::string error;
+    auto p = suite.instance(error);
+    if (!p) return fail(error);
+    const Outcome o = refused(*p, !p->start_processing(), "start_processing() while not active");
+    if (o.kind == Outcome::Kind::Fail) return o;
+    // A host that then follows the rules is served as usual.
+    if (!p->activate(48000.0, 1, 512) || !p->start_processing())
+        return fail("activate or start_processing failed after the refused call");
+    if (silent_block(*p) == CLAP_PROCESS_ERROR) return fail("process failed after it");
+    return o;
+}
+
 }  // namespace
 
 void add_robustness_tests(std::vector<Test>& tests) {
@@ -160,6 +214,16 @@ void add_robustness_tests(std::vector<Test>& tests) {
     tests.push_back({"robust-config-while-active",
                      "selecting an audio-port configuration while active is refused",
                      config_while_active});
+    tests.push_back({"robust-process-while-inactive",
+                     "process() on an instance that is not active is refused",
+                     process_while_inactive});
+    tests.push_back({"robust-process-before-start",
+                     "process() before start_processing() is refused", process_before_start});
+    tests.push_back({"robust-activate-twice", "a second activate() without deactivate() is refused",
+                     activate_twice});
+    tests.push_back({"robust-start-while-inactive",
+                     "start_processing() on an instance that is not active is refused",
+                     start_while_inactive});
 }
 
 }  // namespace tarnwick::host::validate

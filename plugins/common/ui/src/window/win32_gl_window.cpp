@@ -182,7 +182,7 @@ class Win32GlWindow final : public GlWindow {
     }
 
     void tick() override {
-        if (hwnd_ == nullptr) return;
+        if (hwnd_ == nullptr || paused()) return;
         if (callbacks_.before_frame) callbacks_.before_frame();
         SavedContext saved;
         wglMakeCurrent(dc_, context_);

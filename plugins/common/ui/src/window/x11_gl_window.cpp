@@ -175,7 +175,7 @@ class X11GlWindow final : public GlWindow {
     void tick() override {
         if (dead_) return;
         process_events();
-        if (dead_) return;
+        if (dead_ || paused()) return;
         if (callbacks_.before_frame) callbacks_.before_frame();
         if (dead_) return;
         SavedContext saved;

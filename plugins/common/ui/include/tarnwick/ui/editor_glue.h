@@ -31,8 +31,9 @@ class EditorGlue {
     WindowSize current_size() const;
 
     /// A frame's pending corner request goes to the host; on consent the
-    /// window is resized and the size kept. The request is consumed either way.
-    void apply_pending_resize(const std::function<bool(WindowSize pixels)>& ask_host,
+    /// window is resized and the size kept (true when the kept size changed).
+    /// The request is consumed either way.
+    bool apply_pending_resize(const std::function<bool(WindowSize pixels)>& ask_host,
                               const std::function<void(WindowSize logical)>& resize_window);
 
     /// The whole-window panel with the editor's content and the resize corner

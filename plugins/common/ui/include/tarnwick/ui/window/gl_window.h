@@ -50,6 +50,10 @@ class GlWindow {
     /// What the GL driver reported at start-up (version, profile, renderer).
     virtual const std::string& gl_description() const = 0;
 
+    /// While paused (the host hid the editor) ticks handle input but draw nothing.
+    void set_paused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
+
     /// Asks the next tick to read its frame back before presenting it.
     void request_capture() { capture_requested_ = true; }
     /// The captured frame: RGBA rows, top row first, in physical pixels.
@@ -87,6 +91,7 @@ class GlWindow {
     bool pressed_this_tick_[3] = {};
     bool release_pending_[3] = {};
     bool capture_requested_ = false;
+    bool paused_ = false;
     std::uint32_t capture_width_ = 0;
     std::uint32_t capture_height_ = 0;
     std::vector<std::uint8_t> capture_;
