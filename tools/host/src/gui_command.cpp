@@ -24,6 +24,18 @@
 namespace tarnwick::host {
 namespace {
 
+/// An 8-bit channel from a pixel, whatever the screen's channel mask
+/// (5 or 6 bits on 16-bit screens, 10 on 30-bit ones).
+unsigned char channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0)
+        ++shift;
+    const unsigned long max = mask >> shift;
+    const unsigned long value = (pixel & mask) >> shift;
+    return static_cast<unsigned char>((value * 255u + max / 2) / max);
+}
+
 bool save_screenshot(Display* display, Window window, std::uint32_t width, std::uint32_t height,
                      const std::string& path) {
     XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
@@ -33,9 +45,9 @@ bool save_screenshot(Display* display, Window window, std::uint32_t width, std::
         for (std::uint32_t x = 0; x < width; ++x) {
             const unsigned long p = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
             unsigned char* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-            out[0] = static_cast<unsigned char>((p & image->red_mask) >> 16);
-            out[1] = static_cast<unsigned char>((p & image->green_mask) >> 8);
-            out[2] = static_cast<unsigned char>(p & image->blue_mask);
+            out[0] = channel(p, image->red_mask);
+            out[1] = channel(p, image->green_mask);
+            out[2] = channel(p, image->blue_mask);
         }
     }
     XDestroyImage(image);
@@ -148,6 +160,8 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
             }
         } else {
             std::cerr << "ostrel-host: the plug-in could not open its editor\n";
+            for (const std::string& line : p.log)
+                std::cerr << "  plug-in log: " << line << "\n";
             result = 1;
         }
         gui->destroy(p.plugin());

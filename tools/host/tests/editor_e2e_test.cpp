@@ -18,6 +18,7 @@
 
 // Xlib last: its macros (None, Bool, ...) clash with names in the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace ostrel::e2e {
 namespace {
@@ -90,7 +91,10 @@ TEST(EditorOnScreen, TheRealEditorDraws) {
 class OpenEditor {
   public:
     /// Opens the editor and runs `first_frames` frames.
-    explicit OpenEditor(tarnwick::host::HostedPlugin& p, int first_frames = 3) : p_(p) {
+    /// With `argb`, the parent is a 32-bit window with an alpha channel, as
+    /// composited hosts make them.
+    explicit OpenEditor(tarnwick::host::HostedPlugin& p, int first_frames = 3, bool argb = false)
+        : p_(p) {
         // A freshly started Xvfb may take a moment to accept connections.
         for (int attempt = 0; attempt < 50 && display_ == nullptr; ++attempt) {
             display_ = XOpenDisplay(nullptr);
@@ -100,8 +104,22 @@ class OpenEditor {
             ADD_FAILURE() << "cannot open the X display";
             std::abort();
         }
-        parent_ =
-            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 980, 640, 0, 0, 0);
+        XVisualInfo argb_visual{};
+        if (argb &&
+            XMatchVisualInfo(display_, DefaultScreen(display_), 32, TrueColor, &argb_visual) != 0) {
+            XSetWindowAttributes a{};
+            a.colormap = XCreateColormap(display_, DefaultRootWindow(display_), argb_visual.visual,
+                                         AllocNone);
+            a.border_pixel = 0;
+            a.background_pixel = 0;
+            parent_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, 980, 640, 0, 32,
+                                    InputOutput, argb_visual.visual,
+                                    CWColormap | CWBorderPixel | CWBackPixel, &a);
+        } else {
+            if (argb) ADD_FAILURE() << "this X server has no 32-bit TrueColor visual";
+            parent_ =
+                XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 980, 640, 0, 0, 0);
+        }
         XMapWindow(display_, parent_);
         XSync(display_, False);
         gui_ = p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
@@ -202,6 +220,21 @@ float block_peak(tarnwick::host::HostedPlugin& p) {
     for (std::size_t n = 2400; n < 4800; ++n)
         peak = std::max(peak, std::fabs(out[0][n]));
     return peak;
+}
+
+TEST(EditorOnScreen, OpensInAnyParentOnThisScreen) {
+    // Run on 24-, 30- and 16-bit screens (see the build): the editor's GL
+    // visual rarely has the parent's depth.
+    for (bool argb : {false, true}) {
+        auto p = make_plugin();
+        {
+            OpenEditor editor(*p, 3, argb);
+            editor.click(866, 18);
+        }
+        for (const std::string& line : p->log)
+            EXPECT_EQ(line.find("could not open"), std::string::npos) << line;
+        EXPECT_TRUE(p->violations.empty());
+    }
 }
 
 TEST(EditorOnScreen, ListenModeOnlyWhileTheEditorShows) {

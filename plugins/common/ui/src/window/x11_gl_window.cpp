@@ -252,15 +252,21 @@ class X11GlWindow final : public GlWindow {
     bool create_window(Window parent, GLXFBConfig config, std::string& error) {
         XVisualInfo* visual = glXGetVisualFromFBConfig(display_, config);
         if (visual == nullptr) return fail(error, "no X visual for the GLX framebuffer");
+        // The visual's depth may differ from the parent's (30-bit and 16-bit
+        // screens, ARGB parents): a window of another depth needs a colormap
+        // and a border of its own, or X refuses it (BadMatch).
         XSetWindowAttributes attributes{};
         attributes.colormap = XCreateColormap(display_, parent, visual->visual, AllocNone);
+        attributes.border_pixel = 0;
+        attributes.background_pixmap = None;
         colormap_ = attributes.colormap;
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                                 PointerMotionMask | KeyPressMask | KeyReleaseMask |
                                 StructureNotifyMask | LeaveWindowMask | FocusChangeMask;
         const WindowSize px = to_pixels(logical_, scale_);
-        window_ = XCreateWindow(display_, parent, 0, 0, px.width, px.height, 0, visual->depth,
-                                InputOutput, visual->visual, CWColormap | CWEventMask, &attributes);
+        window_ = XCreateWindow(
+            display_, parent, 0, 0, px.width, px.height, 0, visual->depth, InputOutput,
+            visual->visual, CWColormap | CWEventMask | CWBorderPixel | CWBackPixmap, &attributes);
         XFree(visual);
         return window_ != 0 || fail(error, "cannot create the editor window");
     }
