@@ -12,14 +12,16 @@ function(ostrel_warnings target)
         -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual)
 endfunction()
 
-# Adds a GoogleTest executable and registers its cases with CTest.
+# Adds a GoogleTest executable and registers its cases with CTest. LABELS
+# select them for the sanitizer runs: "threads" (ThreadSanitizer: the
+# hand-offs between threads) and "realtime" (RealtimeSanitizer: the audio path).
 function(ostrel_add_test name)
     if(NOT OSTREL_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     ostrel_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

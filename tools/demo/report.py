@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Plots what Ostrel did to the demo mix and prints a table, one row a render.
 
-usage: report.py OUT_DIR INPUT.wav NAME=FILE.wav:DRIVE_DB ...
+usage: report.py HOST OUT_DIR INPUT.wav NAME=FILE.wav:DRIVE_DB ...
 
 Each named render is compared with the input driven by the same Drive: the
 sub band (below the Split, 120 Hz) as short-time levels, since the crossover
 shifts the sub's phase, and the output's peak against the ceiling. A plain hard
 clip of the input at Drive 18 dB and the same ceiling is computed here for
-comparison (a plain clipper's sub is clipped with everything else)."""
+comparison (a plain clipper's sub is clipped with everything else). HOST is
+ostrel-host, whose `peaks` command gives each file's true peak (4x oversampled,
+as ITU-R BS.1770 meters measure it): the ceiling holds for samples, not for the
+waveform between them."""
 
 import os
+import re
+import subprocess
 import sys
 
 import matplotlib
@@ -64,6 +69,14 @@ def measure(inp, out, rate, drive_db):
         "sub_change": db(rms(sub_out)) - db(rms(sub_in)) - drive_db,
         "top_clipped": db(np.max(np.abs(top_in))) + drive_db - db(np.max(np.abs(top_out))),
     }
+
+
+def true_peaks(host, paths):
+    """dBTP of each file, from the host tool's meter."""
+    text = subprocess.run([host, "peaks", *paths], check=True, capture_output=True,
+                          text=True).stdout
+    found = re.findall(r"true peak ([-+0-9.inf]+) dBTP", text)
+    return [float(v) for v in found]
 
 
 def figure(path, title, inp, out, rate, drive_db):
@@ -138,10 +151,10 @@ def overview(path, inp, rate, renders):
 
 
 def main(argv):
-    out_dir, input_path = argv[1], argv[2]
+    host, out_dir, input_path = argv[1], argv[2], argv[3]
     rate, inp = read_wav(input_path)
     renders = {}
-    for spec in argv[3:]:
+    for spec in argv[4:]:
         name, rest = spec.split("=", 1)
         file, drive = rest.rsplit(":", 1)
         _, out = read_wav(file)
@@ -161,15 +174,23 @@ def main(argv):
         figure(png, f"{name}: input and output", inp, out, rate, drive_db)
         rows[name] = (out, drive_db, m, file, png)
 
+    files = [r[3] for r in rows.values()]
+    for (name, row), tp in zip(rows.items(), true_peaks(host, files)):
+        row[2]["out_true_peak"] = tp
+    in_true_peak = true_peaks(host, [input_path])[0]
+
     overview_png = os.path.join(out_dir, "plot-overview.png")
     overview(overview_png, inp, rate, {n: (r[0], r[1], r[2]) for n, r in rows.items()})
 
-    print(f"{'render':<22} {'in peak':>8} {'out peak':>9} {'sub change':>11} "
+    print(f"{'render':<22} {'in peak':>8} {'out peak':>9} {'out true':>9} {'sub change':>11} "
           f"{'top clipped':>12}  files")
-    print(f"{'':<22} {'(dBFS)':>8} {'(dBFS)':>9} {'(dB)':>11} {'(dB)':>12}")
+    print(f"{'':<22} {'(dBFS)':>8} {'(dBFS)':>9} {'peak':>9} {'(dB)':>11} {'(dB)':>12}")
+    print(f"{'':<22} {'':>8} {'':>9} {'(dBTP)':>9}")
     for name, (_, _, m, file, png) in rows.items():
-        print(f"{name:<22} {m['in_peak']:8.1f} {m['out_peak']:9.1f} {m['sub_change']:11.1f} "
-              f"{m['top_clipped']:12.1f}  {file}, {png}")
+        print(f"{name:<22} {m['in_peak']:8.1f} {m['out_peak']:9.1f} {m['out_true_peak']:+9.1f} "
+              f"{m['sub_change']:11.1f} {m['top_clipped']:12.1f}  {file}, {png}")
+    print(f"the input mix's true peak: {in_true_peak:+.1f} dBTP. The ceiling holds for every "
+          f"output sample;\nbetween samples the waveform can rise above it (true peak).")
     print(f"overview plot: {overview_png}")
 
 

@@ -25,6 +25,7 @@
 #include "clap_loader.h"
 #include "error_text.h"
 #include "gui_command.h"
+#include "true_peak.h"
 #include "validate/validate.h"
 #ifndef _WIN32
 #include "soak_command.h"
@@ -39,19 +40,19 @@ namespace {
 using tarnwick::host::fail_with;
 
 int usage() {
-    std::cerr
-        << "usage:\n"
-           "  ostrel-host info PLUGIN.clap\n"
-           "  ostrel-host render PLUGIN.clap IN.wav OUT.wav [--set NAME=VALUE]... [--config "
-           "mono|stereo]\n"
-           "         [--block N] [--state-in FILE] [--state-out FILE] [--bits 16|24]\n"
-           "         [--no-latency-compensation]\n"
-           "  ostrel-host bench PLUGIN.clap [--rate R] [--block N] [--seconds S] [--set "
-           "NAME=VALUE]...\n"
-           "  ostrel-host validate PLUGIN.clap [--only NAME] [--seed N] [--list] [--slow-build]\n"
-           "  ostrel-host soak PLUGIN.clap [--seconds S]            (Linux, needs X)\n"
-           "  ostrel-host gui PLUGIN.clap [--scale F] [--screenshot FILE.png] [--frames N] "
-           "[--play | --play-file IN.wav] [--set NAME=VALUE]...\n";
+    std::cerr << "usage:\n"
+                 "  ostrel-host info PLUGIN.clap\n"
+                 "  ostrel-host render PLUGIN.clap IN.wav OUT.wav [--set NAME=VALUE]... [--config "
+                 "mono|stereo]\n"
+                 "         [--block N] [--state-in FILE] [--state-out FILE] [--bits 16|24]\n"
+                 "         [--no-latency-compensation]\n"
+                 "  ostrel-host bench PLUGIN.clap [--rate R] [--block N] [--seconds S] [--set "
+                 "NAME=VALUE]...\n"
+                 "  ostrel-host peaks FILE.wav...                        (sample and true peak)\n"
+                 "  ostrel-host validate PLUGIN.clap [--only NAME] [--seed N] [--list]\n"
+                 "  ostrel-host soak PLUGIN.clap [--seconds S]            (Linux, needs X)\n"
+                 "  ostrel-host gui PLUGIN.clap [--scale F] [--screenshot FILE.png] [--frames N] "
+                 "[--play | --play-file IN.wav] [--set NAME=VALUE]...\n";
     return 2;
 }
 
@@ -67,7 +68,6 @@ struct Options {
     bool no_latency_compensation = false;
     bool play = false;
     bool list = false;
-    bool slow_build = false;
 };
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
@@ -85,8 +85,6 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
             o.play = true;
         } else if (a == "--list") {
             o.list = true;
-        } else if (a == "--slow-build") {
-            o.slow_build = true;
         } else if (a.rfind("--", 0) == 0) {
             bool known = false;
             for (const char* k : with_value)
@@ -400,6 +398,14 @@ int render(const Options& o) {
     }
     const tarnwick::host::AudioFile file{input.sample_rate, job.channels, std::move(output)};
     if (!tarnwick::host::write_audio(job.out_path, file, job.bits, error)) return fail(error);
+    // The ceiling holds for samples; between them the waveform may rise above it.
+    std::cout << "input:  "
+              << tarnwick::host::peaks_text(
+                     tarnwick::host::measure_peaks(input.interleaved, input.channels))
+              << "\noutput: "
+              << tarnwick::host::peaks_text(
+                     tarnwick::host::measure_peaks(file.interleaved, file.channels))
+              << " (" << job.out_path << ")\n";
     for (const auto& v : p->violations)
         std::cerr << "thread rule violated: " << v << "\n";
     return 0;
@@ -582,8 +588,22 @@ int validate(const Options& o) {
         v.seed = static_cast<std::uint64_t>(seed);
     }
     v.list = o.list;
-    v.slow_build = o.slow_build;
     return tarnwick::host::run_validate(o.positional[0], v);
+}
+
+/// Sample and true peak of each file, one line a file.
+int peaks(const Options& o) {
+    if (o.positional.empty()) return usage();
+    for (const std::string& path : o.positional) {
+        tarnwick::host::AudioFile file;
+        std::string error;
+        if (!tarnwick::host::read_audio(path, file, error)) return fail(error);
+        std::cout << path << ": "
+                  << tarnwick::host::peaks_text(
+                         tarnwick::host::measure_peaks(file.interleaved, file.channels))
+                  << "\n";
+    }
+    return 0;
 }
 
 int main(int argc, char** argv) {
@@ -598,5 +618,6 @@ int main(int argc, char** argv) {
     if (command == "gui") return gui(o);
     if (command == "validate") return validate(o);
     if (command == "soak") return soak(o);
+    if (command == "peaks") return peaks(o);
     return usage();
 }

@@ -19,6 +19,7 @@
 // Xlib last: its macros (None, Bool, ...) clash with names in the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace ostrel::e2e {
 namespace {
@@ -120,6 +121,7 @@ class OpenEditor {
             parent_ =
                 XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 980, 640, 0, 0, 0);
         }
+        XSelectInput(display_, parent_, KeyPressMask | KeyReleaseMask);
         XMapWindow(display_, parent_);
         XSync(display_, False);
         gui_ = p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
@@ -185,6 +187,43 @@ class OpenEditor {
                    &e);
         XSync(display_, False);
         frames(2);
+    }
+    Window parent() const { return parent_; }
+    Window focus() const {
+        Window w = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &w, &revert);
+        return w;
+    }
+    void focus_host() {
+        XSetInputFocus(display_, parent_, RevertToParent, CurrentTime);
+        XSync(display_, False);
+    }
+    /// Presses and releases a key where X would send it (the focus window);
+    /// true when the host's window received the press.
+    bool host_gets_key(KeySym sym) {
+        const Window target = focus();
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent e{};
+            e.xkey.type = type;
+            e.xkey.display = display_;
+            e.xkey.window = target;
+            e.xkey.root = DefaultRootWindow(display_);
+            e.xkey.keycode = XKeysymToKeycode(display_, sym);
+            e.xkey.same_screen = True;
+            XSendEvent(display_, target, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                       &e);
+        }
+        XSync(display_, False);
+        frames(2);
+        XSync(display_, False);
+        bool got = false;
+        XEvent e;
+        while (XCheckTypedWindowEvent(display_, parent_, KeyPress, &e))
+            got = got || e.xkey.keycode == XKeysymToKeycode(display_, sym);
+        while (XCheckTypedWindowEvent(display_, parent_, KeyRelease, &e)) {
+        }
+        return got;
     }
     void close() {
         if (open_) gui_->destroy(p_.plugin());
@@ -300,6 +339,26 @@ TEST(EditorOnScreen, AHiddenEditorPlaysNormalAndShowsAgain) {
     editor.click(866, 18);            // and DELTA works again
     block_peak(*p);
     EXPECT_LT(block_peak(*p), 0.01f);
+    EXPECT_TRUE(p->violations.empty());
+}
+
+TEST(EditorOnScreen, TheHostKeepsItsKeyboard) {
+    auto p = make_plugin();
+    OpenEditor editor(*p);
+    editor.focus_host();
+    EXPECT_TRUE(editor.host_gets_key(XK_space));
+    editor.drag(105, 470, -10);  // a knob, which then takes its arrow keys
+    EXPECT_TRUE(editor.host_gets_key(XK_space)) << "a key the knob does not use";
+    EXPECT_FALSE(editor.host_gets_key(XK_Up)) << "the knob's own key";
+    editor.click(600, 250);  // the scope: the knob lets go of the keyboard
+    EXPECT_EQ(editor.focus(), editor.parent());
+    EXPECT_TRUE(editor.host_gets_key(XK_space));
+    editor.click(105, 550);  // the Drive value: a number is typed, every key is the editor's
+    EXPECT_FALSE(editor.host_gets_key(XK_space));
+    EXPECT_FALSE(editor.host_gets_key(XK_Return));  // ends the typing
+    editor.frames(2);
+    EXPECT_EQ(editor.focus(), editor.parent());
+    EXPECT_TRUE(editor.host_gets_key(XK_space));
     EXPECT_TRUE(p->violations.empty());
 }
 

@@ -237,4 +237,10 @@ void paint_window_background(ImDrawList* painter, ImVec2 min, ImVec2 max) {
     gradient_rect(painter, min, max, BG_TOP, BG);
 }
 
+KeyboardNeed keyboard_need() {
+    const KitContext& k = kit();
+    if (k.editing_field != 0) return KeyboardNeed::Text;
+    return k.focused_knob != 0 ? KeyboardNeed::Navigation : KeyboardNeed::Nothing;
+}
+
 }  // namespace tarnwick::ui

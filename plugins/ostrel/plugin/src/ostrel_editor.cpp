@@ -73,6 +73,7 @@ bool OstrelEditor::show_window(std::uintptr_t parent, ResizeRequest ask_host_res
         frame_step();
     };
     callbacks.on_destroy = [](ImGuiContext* ctx) { tarnwick::ui::detach_kit(ctx); };
+    callbacks.keyboard_need = [] { return tarnwick::ui::keyboard_need(); };
     window_ = tarnwick::ui::GlWindow::open(parent, params_->editor_state.size(), scale,
                                            ui::FRAME_PERIOD_MS, std::move(callbacks), error);
     if (!window_) return false;

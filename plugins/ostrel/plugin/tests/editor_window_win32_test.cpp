@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -91,6 +92,110 @@ TEST(EditorWindowWin32, TheRealEditorDraws) {
         }
         EXPECT_GT(accent, 40) << "knob arc";
     }
+}
+
+/// Keys that reached the host's window.
+std::vector<WPARAM> host_keys;
+
+LRESULT CALLBACK host_procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_KEYDOWN) host_keys.push_back(w);
+    return DefWindowProcW(hwnd, message, w, l);
+}
+
+/// A host's window holding the editor, with the focus at the start.
+class HostWithEditor {
+  public:
+    HostWithEditor()
+        : params_(std::make_shared<PluginParams>()),
+          editor_(params_, std::make_shared<SharedState>(), [] {}) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = host_procedure;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OstrelTestHost";
+        RegisterClassExW(&wc);
+        parent_ = CreateWindowW(L"OstrelTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                1100, 800, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetFocus(parent_);
+        std::string error;
+        opened_ = editor_.show_window(
+            reinterpret_cast<std::uintptr_t>(parent_),
+            [](tarnwick::ui::WindowSize) { return false; }, {}, error);
+        EXPECT_TRUE(opened_) << error;
+        pump_for(200);
+    }
+    ~HostWithEditor() {
+        editor_.close_window();
+        DestroyWindow(parent_);
+    }
+    HWND parent() const { return parent_; }
+    HWND editor() const { return GetWindow(parent_, GW_CHILD); }
+    void click(int x, int y) {
+        PostMessageW(editor(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        pump_for(60);
+        PostMessageW(editor(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        pump_for(60);
+    }
+    /// A key where Windows would send it (the focus window); true when the
+    /// host's window received it.
+    bool host_gets_key(WPARAM key) {
+        host_keys.clear();
+        HWND target = GetFocus();
+        PostMessageW(target != nullptr ? target : parent_, WM_KEYDOWN, key, 1);
+        PostMessageW(target != nullptr ? target : parent_, WM_KEYUP, key, 0xC0000001);
+        pump_for(60);
+        return std::find(host_keys.begin(), host_keys.end(), key) != host_keys.end();
+    }
+    OstrelEditor& editor_object() { return editor_; }
+
+  private:
+    std::shared_ptr<PluginParams> params_;
+    OstrelEditor editor_;
+    HWND parent_ = nullptr;
+    bool opened_ = false;
+};
+
+bool under_wine_without_display() {
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine && std::getenv("DISPLAY") == nullptr;
+}
+
+TEST(EditorWindowWin32, TheHostKeepsItsKeyboard) {
+    if (under_wine_without_display()) GTEST_SKIP() << "no X display for Wine";
+    HostWithEditor host;
+    EXPECT_TRUE(host.host_gets_key(VK_SPACE));
+    host.click(105, 470);  // a knob, which then takes its arrow keys
+    EXPECT_TRUE(host.host_gets_key(VK_SPACE)) << "a key the knob does not use";
+    EXPECT_FALSE(host.host_gets_key(VK_UP)) << "the knob's own key";
+    host.click(600, 250);  // the scope: the knob lets go of the keyboard
+    EXPECT_EQ(GetFocus(), host.parent());
+    EXPECT_TRUE(host.host_gets_key(VK_SPACE));
+}
+
+TEST(EditorWindowWin32, TheHostsQueueRunsEmptyBetweenFrames) {
+    if (under_wine_without_display()) GTEST_SKIP() << "no X display for Wine";
+    HostWithEditor host;
+    // A host loop that does its own work when its queue is empty.
+    int empty = 0, tries = 0;
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < 2000) {
+        ++tries;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            ++empty;
+            Sleep(1);
+        }
+    }
+    EXPECT_GT(empty, tries / 10) << empty << " of " << tries << " tries found the queue empty";
+    // Frames still come.
+    host.editor_object().window()->request_capture();
+    pump_for(200);
+    std::uint32_t w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(host.editor_object().window()->captured(w, h, rgba));
 }
 
 }  // namespace

@@ -45,15 +45,7 @@ struct Test {
 /// What every test shares: the library, the seed, fresh instances.
 class Suite {
   public:
-    Suite(const std::string& path, std::uint64_t seed, bool slow_build)
-        : path_(path), seed_(seed), slow_build_(slow_build) {}
-
-    /// A time limit passed with `reason`, or not: a failure, or only a
-    /// warning when the build under test is a slow one.
-    Outcome time_limit(bool within, const std::string& reason) const {
-        if (within) return pass(reason);
-        return slow_build_ ? warn(reason + " (a slow build)") : fail(reason);
-    }
+    Suite(const std::string& path, std::uint64_t seed) : path_(path), seed_(seed) {}
 
     const std::string& path() const { return path_; }
     /// The library, loaded on first use (null with `error` when it cannot load).
@@ -68,7 +60,6 @@ class Suite {
   private:
     std::string path_;
     std::uint64_t seed_;
-    bool slow_build_;
     std::unique_ptr<PluginLibrary> library_;
 };
 

@@ -45,7 +45,7 @@ int run_validate(const std::string& path, const ValidateOptions& options) {
             std::printf("%-32s %s\n", t.name, t.description);
         return 0;
     }
-    validate::Suite suite(path, options.seed, options.slow_build);
+    validate::Suite suite(path, options.seed);
     int counts[4] = {};
     bool ran = false;
     for (const validate::Test& t : tests) {

@@ -8,10 +8,9 @@
 namespace tarnwick::host {
 
 struct ValidateOptions {
-    std::string only;         ///< run only the test of this name
-    std::uint64_t seed = 1;   ///< seed of every random stream
-    bool list = false;        ///< list the tests instead of running them
-    bool slow_build = false;  ///< a sanitizer or debug build: time limits only warn
+    std::string only;        ///< run only the test of this name
+    std::uint64_t seed = 1;  ///< seed of every random stream
+    bool list = false;       ///< list the tests instead of running them
 };
 
 /// Runs the suite on the plug-in library at `path`; 0 when nothing failed.

@@ -58,12 +58,43 @@ void GlWindow::button_released(ImGuiIO& io, int button) {
     }
 }
 
+void GlWindow::key_changed(ImGuiIO& io, int key, bool down) {
+    if (key < 0 || key >= KEY_SLOTS) return;
+    if (down) {
+        io.KeysDown[key] = true;
+        key_pressed_this_tick_[key] = true;
+    } else if (key_pressed_this_tick_[key]) {
+        key_release_pending_[key] = true;
+    } else {
+        io.KeysDown[key] = false;
+    }
+}
+
 void GlWindow::end_of_tick(ImGuiIO& io) {
     for (int b = 0; b < 3; ++b) {
         if (release_pending_[b]) io.MouseDown[b] = false;
         release_pending_[b] = false;
         pressed_this_tick_[b] = false;
     }
+    for (int k = 0; k < KEY_SLOTS; ++k) {
+        if (key_release_pending_[k]) io.KeysDown[k] = false;
+        key_release_pending_[k] = false;
+        key_pressed_this_tick_[k] = false;
+    }
+}
+
+bool GlWindow::editor_uses_key(KeyboardNeed need, int imgui_key, bool is_modifier) {
+    switch (need) {
+        case KeyboardNeed::Text:
+            return true;
+        case KeyboardNeed::Navigation:
+            return is_modifier || imgui_key == ImGuiKey_Tab || imgui_key == ImGuiKey_UpArrow ||
+                   imgui_key == ImGuiKey_DownArrow || imgui_key == ImGuiKey_LeftArrow ||
+                   imgui_key == ImGuiKey_RightArrow || imgui_key == ImGuiKey_Escape;
+        case KeyboardNeed::Nothing:
+            break;
+    }
+    return false;
 }
 
 void GlWindow::capture_if_requested(std::uint32_t width, std::uint32_t height) {

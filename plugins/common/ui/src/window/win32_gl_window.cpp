@@ -113,6 +113,7 @@ class Win32GlWindow final : public GlWindow {
         callbacks_ = std::move(callbacks);
         logical_ = logical;
         scale_ = scale;
+        parent_ = parent;
         const std::wstring name = class_name();
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -184,11 +185,50 @@ class Win32GlWindow final : public GlWindow {
     void tick() override {
         if (hwnd_ == nullptr || paused()) return;
         if (callbacks_.before_frame) callbacks_.before_frame();
-        SavedContext saved;
-        wglMakeCurrent(dc_, context_);
-        draw_frame(imgui_, callbacks_, logical_, scale_);
-        SwapBuffers(dc_);
-        end_of_tick(ImGui::GetIO());
+        {
+            SavedContext saved;
+            wglMakeCurrent(dc_, context_);
+            draw_frame(imgui_, callbacks_, logical_, scale_);
+            SwapBuffers(dc_);
+            end_of_tick(ImGui::GetIO());
+        }
+        follow_keyboard_need(callbacks_.keyboard_need ? callbacks_.keyboard_need()
+                                                      : KeyboardNeed::Nothing);
+    }
+
+    /// Holds the keyboard focus while the editor needs keys and gives it back
+    /// to the window that had it after. Taken when the need arises or on a
+    /// press in the editor, never by itself later (the host may have moved it).
+    void follow_keyboard_need(KeyboardNeed need) {
+        if (need != KeyboardNeed::Nothing && !holding_focus_ &&
+            (need_ == KeyboardNeed::Nothing || pressed_)) {
+            HWND current = GetFocus();
+            if (current != hwnd_) host_focus_ = current;
+            SetFocus(hwnd_);
+            holding_focus_ = true;
+        } else if (need == KeyboardNeed::Nothing && holding_focus_) {
+            if (GetFocus() == hwnd_) SetFocus(host_focus_target());
+            holding_focus_ = false;
+        }
+        need_ = need;
+        pressed_ = false;
+    }
+
+    /// The next frame comes a whole period after this one ended: a frame
+    /// slower than the period (a software renderer) must not leave a timer
+    /// message always waiting, or a host's loop never sees its queue empty.
+    void rearm_frame_timer() {
+        if (hwnd_ == nullptr) return;
+        KillTimer(hwnd_, FRAME_TIMER);
+        MSG due;
+        while (PeekMessageW(&due, hwnd_, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        }
+        SetTimer(hwnd_, FRAME_TIMER, frame_period_ms_, nullptr);
+    }
+
+    /// Where keys the editor does not use go: the window that had the focus.
+    HWND host_focus_target() const {
+        return host_focus_ != nullptr && IsWindow(host_focus_) ? host_focus_ : parent_;
     }
 
     void process_events() override {
@@ -232,7 +272,7 @@ class Win32GlWindow final : public GlWindow {
             if (down) {
                 button_pressed(io, b);
                 SetCapture(hwnd_);
-                SetFocus(hwnd_);
+                pressed_ = true;
             } else {
                 button_released(io, b);
                 ReleaseCapture();
@@ -241,7 +281,10 @@ class Win32GlWindow final : public GlWindow {
         };
         switch (message) {
             case WM_TIMER:
-                if (w == FRAME_TIMER) tick();
+                if (w == FRAME_TIMER) {
+                    tick();
+                    rearm_frame_timer();
+                }
                 return 0;
             case WM_MOUSEMOVE:
                 mouse_at();
@@ -266,14 +309,26 @@ class Win32GlWindow final : public GlWindow {
             case WM_SYSKEYDOWN:
             case WM_SYSKEYUP: {
                 const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-                if (const int k = imgui_key(w); k >= 0) io.KeysDown[k] = down;
+                const bool modifier = w == VK_SHIFT || w == VK_CONTROL;
+                if (!editor_uses_key(need_, imgui_key(w), modifier)) {
+                    PostMessageW(host_focus_target(), message, w, l);
+                    return 0;
+                }
+                key_changed(io, imgui_key(w), down);
                 io.KeyShift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
                 io.KeyCtrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
                 io.KeyAlt = (GetKeyState(VK_MENU) & 0x8000) != 0;
                 return 0;
             }
             case WM_CHAR:
+                if (need_ != KeyboardNeed::Text) {
+                    PostMessageW(host_focus_target(), message, w, l);
+                    return 0;
+                }
                 if (w > 0 && w < 0x10000) io.AddInputCharacterUTF16(static_cast<ImWchar16>(w));
+                return 0;
+            case WM_KILLFOCUS:
+                holding_focus_ = false;  // the host moved the focus on
                 return 0;
             case WM_ERASEBKGND:
                 return 1;
@@ -317,7 +372,14 @@ class Win32GlWindow final : public GlWindow {
 
     WindowCallbacks callbacks_;
     HWND hwnd_ = nullptr;
+    HWND parent_ = nullptr;
     HDC dc_ = nullptr;
+    // The keyboard: what the last frame needed, whether we hold the focus,
+    // and who had it before us.
+    KeyboardNeed need_ = KeyboardNeed::Nothing;
+    bool holding_focus_ = false;
+    bool pressed_ = false;
+    HWND host_focus_ = nullptr;
     HGLRC context_ = nullptr;
     ImGuiContext* imgui_ = nullptr;
     WindowSize logical_{};

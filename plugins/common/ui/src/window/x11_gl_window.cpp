@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <cstring>
+#include <vector>
 
 #include "imgui_impl_opengl3.h"
 #include "tarnwick/ui/window/gl_window.h"
@@ -153,6 +154,7 @@ class X11GlWindow final : public GlWindow {
         callbacks_ = std::move(callbacks);
         scale_ = scale;
         logical_ = logical;
+        parent_ = parent;
         display_ = XOpenDisplay(nullptr);
         if (display_ == nullptr) return fail(error, "cannot open the X display");
         ErrorTrap trap(display_);
@@ -178,26 +180,88 @@ class X11GlWindow final : public GlWindow {
         if (dead_ || paused()) return;
         if (callbacks_.before_frame) callbacks_.before_frame();
         if (dead_) return;
-        SavedContext saved;
-        ErrorTrap trap(display_);
-        glXMakeCurrent(display_, window_, context_);
-        draw_frame(imgui_, callbacks_, logical_, scale_);
-        glXSwapBuffers(display_, window_);
-        end_of_tick(ImGui::GetIO());
-        if (trap.failed()) dead_ = true;
+        {
+            SavedContext saved;
+            ErrorTrap trap(display_);
+            glXMakeCurrent(display_, window_, context_);
+            draw_frame(imgui_, callbacks_, logical_, scale_);
+            glXSwapBuffers(display_, window_);
+            end_of_tick(ImGui::GetIO());
+            if (trap.failed()) dead_ = true;
+            need_now_ =
+                callbacks_.keyboard_need ? callbacks_.keyboard_need() : KeyboardNeed::Nothing;
+        }
+        follow_keyboard_need();
+    }
+
+    /// Holds the input focus while the editor needs keys and gives it back to
+    /// the window that had it after. Taken when the need arises or on a press
+    /// in the editor, never by itself later (the host may have moved it on).
+    void follow_keyboard_need() {
+        if (dead_) return;
+        const KeyboardNeed need = need_now_;
+        Window current = 0;
+        int revert = 0;
+        {
+            ErrorTrap trap(display_);
+            XGetInputFocus(display_, &current, &revert);
+            if (need != KeyboardNeed::Nothing && !holding_focus_ &&
+                (need_ == KeyboardNeed::Nothing || pressed_)) {
+                if (current != window_) host_focus_ = current;
+                XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+                holding_focus_ = true;
+            } else if (need == KeyboardNeed::Nothing && holding_focus_) {
+                if (current == window_)
+                    XSetInputFocus(display_, host_focus_target(), RevertToParent, CurrentTime);
+                holding_focus_ = false;
+            }
+            if (!trap.failed()) current = 0;
+        }
+        if (current != 0) {
+            // The window that had the focus is gone: the host's window takes it.
+            ErrorTrap trap(display_);
+            XSetInputFocus(display_, parent_, RevertToParent, CurrentTime);
+        }
+        need_ = need;
+        pressed_ = false;
+    }
+
+    /// Where keys the editor does not use go: the window that had the focus.
+    Window host_focus_target() const {
+        return host_focus_ != None && host_focus_ != PointerRoot ? host_focus_ : parent_;
+    }
+
+    /// Passes the keys the editor does not use on to the host (after our own
+    /// events: a window that went away there is no fault of ours).
+    void forward_keys() {
+        if (to_forward_.empty()) return;
+        {
+            ErrorTrap trap(display_);
+            const Window target = host_focus_target();
+            for (XEvent& e : to_forward_) {
+                e.xkey.window = target;
+                e.xkey.send_event = True;
+                XSendEvent(display_, target, True,
+                           e.type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+            }
+        }
+        to_forward_.clear();
     }
 
     void process_events() override {
         if (dead_) return;
-        ErrorTrap trap(display_);
-        ImGui::SetCurrentContext(imgui_);
-        ImGuiIO& io = ImGui::GetIO();
-        while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            handle(event, io);
+        {
+            ErrorTrap trap(display_);
+            ImGui::SetCurrentContext(imgui_);
+            ImGuiIO& io = ImGui::GetIO();
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                handle(event, io);
+            }
+            if (trap.failed()) dead_ = true;  // the parent went away under us
         }
-        if (trap.failed()) dead_ = true;  // the parent went away under us
+        if (!dead_) forward_keys();
     }
 
     void resize(WindowSize logical) override {
@@ -332,7 +396,7 @@ class X11GlWindow final : public GlWindow {
                 const int b = e.xbutton.button == 1 ? 0 : e.xbutton.button == 3 ? 1 : 2;
                 if (down) {
                     button_pressed(io, b);
-                    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+                    pressed_ = true;
                 } else {
                     button_released(io, b);
                 }
@@ -346,7 +410,13 @@ class X11GlWindow final : public GlWindow {
                 KeySym sym = 0;
                 const int n = XLookupString(&key, text, sizeof text - 1, &sym, nullptr);
                 const int k = imgui_key(sym);
-                if (k >= 0) io.KeysDown[k] = e.type == KeyPress;
+                const bool modifier = sym == XK_Shift_L || sym == XK_Shift_R ||
+                                      sym == XK_Control_L || sym == XK_Control_R;
+                if (!editor_uses_key(need_, k, modifier)) {
+                    to_forward_.push_back(e);
+                    break;
+                }
+                key_changed(io, k, e.type == KeyPress);
                 if (sym == XK_Shift_L || sym == XK_Shift_R) io.KeyShift = e.type == KeyPress;
                 if (sym == XK_Control_L || sym == XK_Control_R) io.KeyCtrl = e.type == KeyPress;
                 if (e.type == KeyPress && n > 0 && static_cast<unsigned char>(text[0]) >= 0x20 &&
@@ -355,6 +425,13 @@ class X11GlWindow final : public GlWindow {
                 }
                 break;
             }
+            case FocusOut:
+                // The host (or the window manager) moved the focus on; the
+                // pointer's and our children's notices are not that.
+                if (e.xfocus.window == window_ && e.xfocus.mode == NotifyNormal &&
+                    e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior)
+                    holding_focus_ = false;
+                break;
             case DestroyNotify:
                 dead_ = true;
                 break;
@@ -407,7 +484,16 @@ class X11GlWindow final : public GlWindow {
     WindowCallbacks callbacks_;
     Display* display_ = nullptr;
     Window window_ = 0;
+    Window parent_ = 0;
     Colormap colormap_ = 0;
+    // The keyboard: what the last frame needed, what the one before needed,
+    // whether we hold the focus, and who had it before us.
+    KeyboardNeed need_now_ = KeyboardNeed::Nothing;
+    KeyboardNeed need_ = KeyboardNeed::Nothing;
+    bool holding_focus_ = false;
+    bool pressed_ = false;
+    Window host_focus_ = None;
+    std::vector<XEvent> to_forward_;
     GLXContext context_ = nullptr;
     ImGuiContext* imgui_ = nullptr;
     WindowSize logical_{};

@@ -27,4 +27,11 @@ struct KitContext {
 /// The kit context of the current ImGui context; attach_kit must have run.
 KitContext& kit();
 
+/// What the editor needs of the keyboard: nothing (keys belong to the host),
+/// a focused knob's keys (arrows, Tab, Shift), or every key (a number being typed).
+enum class KeyboardNeed { Nothing, Navigation, Text };
+
+/// The current context's need, after its last frame.
+KeyboardNeed keyboard_need();
+
 }  // namespace tarnwick::ui

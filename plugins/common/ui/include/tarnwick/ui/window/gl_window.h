@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tarnwick/ui/editor_glue.h"
+#include "tarnwick/ui/kit_context.h"
 
 namespace tarnwick::ui {
 
@@ -26,6 +27,10 @@ struct WindowCallbacks {
     std::function<void(ImGuiContext*)> on_frame;
     /// Just before the context is destroyed.
     std::function<void(ImGuiContext*)> on_destroy;
+    /// After each frame, with the context current: whether the editor needs
+    /// the keyboard. The window holds the input focus only while it does,
+    /// and passes the keys it does not use to the window that had the focus.
+    std::function<KeyboardNeed()> keyboard_need;
 };
 
 class GlWindow {
@@ -80,8 +85,14 @@ class GlWindow {
     /// down for that frame (Dear ImGui 1.86 has no input queue).
     void button_pressed(ImGuiIO& io, int button);
     void button_released(ImGuiIO& io, int button);
+    /// Keys likewise: a tap within one tick still reaches that frame.
+    void key_changed(ImGuiIO& io, int key, bool down);
     /// After each drawn frame: lets deferred releases through.
     void end_of_tick(ImGuiIO& io);
+
+    /// Whether a key (an ImGuiKey index, or -1) is one the editor uses while
+    /// it needs the keyboard this much; the others go to the host.
+    static bool editor_uses_key(KeyboardNeed need, int imgui_key, bool is_modifier);
 
   private:
     /// Reads the current back buffer if a capture was requested.
@@ -90,6 +101,9 @@ class GlWindow {
     std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
     bool pressed_this_tick_[3] = {};
     bool release_pending_[3] = {};
+    static constexpr int KEY_SLOTS = 512;  // ImGuiIO::KeysDown
+    bool key_pressed_this_tick_[KEY_SLOTS] = {};
+    bool key_release_pending_[KEY_SLOTS] = {};
     bool capture_requested_ = false;
     bool paused_ = false;
     std::uint32_t capture_width_ = 0;
