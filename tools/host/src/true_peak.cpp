@@ -72,7 +72,7 @@ Peaks measure_peaks(const std::vector<float>& interleaved, std::uint32_t channel
     const std::size_t frames = interleaved.size() / channels;
     const auto at = [&](std::size_t c, std::ptrdiff_t n) -> double {
         if (n < 0 || static_cast<std::size_t>(n) >= frames) return 0.0;
-        return interleaved[static_cast<std::size_t>(n) * channels + c];
+        return static_cast<double>(interleaved[static_cast<std::size_t>(n) * channels + c]);
     };
     for (std::size_t c = 0; c < channels; ++c) {
         for (std::size_t n = 0; n < frames; ++n) {

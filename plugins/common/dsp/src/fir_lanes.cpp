@@ -38,7 +38,7 @@ void fir_terms(const FirTerm* terms, std::size_t term_count, float* out, std::si
     for (; n < count; ++n) {
         float sum = 0.0f;
         for (std::size_t t = 0; t < term_count; ++t)
-            sum += terms[t].sequence[n - terms[t].lag] * terms[t].tap;
+            sum += *(terms[t].sequence + n - terms[t].lag) * terms[t].tap;
         out[n] = sum;
     }
 }
