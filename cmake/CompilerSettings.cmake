@@ -25,3 +25,41 @@ function(ostrel_add_test name)
     ostrel_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
+
+# A plug-in binary (a MODULE library) as hosts load it: exports only what
+# `exports_map` (Linux) or dllexport (Windows) says, carries its own C++
+# runtime, resolves every symbol itself. Sanitizer builds keep the runtime
+# shared (a private runtime's emergency pool would read as a leak once the
+# host unloads the plug-in) and take the sanitizer's symbols from the host.
+function(ostrel_plugin_module target exports_map)
+    set_target_properties(${target} PROPERTIES
+        PREFIX ""
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    if(WIN32)
+        target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
+    else()
+        target_link_options(${target} PRIVATE -Wl,--version-script=${exports_map})
+        if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+            target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc
+                -Wl,--no-undefined)
+        endif()
+    endif()
+    ostrel_warnings(${target})
+endfunction()
+
+# Checks that no static library a shipped plug-in is linked from calls the
+# assertion handler (what users install is built with NDEBUG).
+function(ostrel_check_no_assertions test_name)
+    if(NOT OSTREL_BUILD_TESTS OR NOT CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "NDEBUG"
+       OR NOT CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+        return()
+    endif()
+    set(library_files)
+    foreach(library ${ARGN})
+        list(APPEND library_files $<TARGET_FILE:${library}>)
+    endforeach()
+    add_test(NAME ${test_name}
+        COMMAND ${PROJECT_SOURCE_DIR}/tools/compare/check_no_assertions.sh ${CMAKE_NM}
+            ${library_files})
+endfunction()

@@ -27,6 +27,12 @@ class OstrelEditor {
     ~OstrelEditor();
 
     tarnwick::ui::EditorGlue& glue() { return glue_; }
+    const tarnwick::ui::EditorGlue& glue() const { return glue_; }
+    /// The editor's size in physical pixels (a pending corner request, or the
+    /// current size) at its scale factor: what hosts are told.
+    tarnwick::ui::WindowSize size_in_pixels() const {
+        return tarnwick::ui::to_pixels(glue_.current_size(), glue_.scale_factor());
+    }
     ParamEditQueue& edits() { return edits_; }
     bool is_open() const { return window_ != nullptr; }
 

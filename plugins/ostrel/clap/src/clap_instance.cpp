@@ -4,7 +4,6 @@
 #include <new>
 
 #include "descriptor.h"
-#include "tarnwick/dsp/flush_to_zero.h"
 
 namespace ostrel {
 namespace {
@@ -23,13 +22,13 @@ bool is_global(const Event& e) {
 
 }  // namespace
 
-ClapInstance::ClapInstance(const clap_host_t* host) : host_(host) {
-    // The editor object lives as long as the instance; its window comes and goes.
-    editor_ = std::make_unique<OstrelEditor>(plugin_.params(), plugin_.shared(), [this] {
-        if (!processing_.load() && host_params_ != nullptr && host_params_->request_flush) {
-            host_params_->request_flush(host_);
-        }
-    });
+ClapInstance::ClapInstance(const clap_host_t* host)
+    : host_(host), instance_([this] {
+          // Edits reach the host with the next block, or through a flush.
+          if (!processing_.load() && host_params_ != nullptr && host_params_->request_flush) {
+              host_params_->request_flush(host_);
+          }
+      }) {
     clap_.desc = &plugin_descriptor();
     clap_.plugin_data = this;
     clap_.init = [](const clap_plugin_t* p) { return call<&ClapInstance::init>(p); };
@@ -79,22 +78,8 @@ bool ClapInstance::activate(double sample_rate, std::uint32_t, std::uint32_t max
         log(CLAP_LOG_HOST_MISBEHAVING, "Ostrel: activate() called while already active");
         return false;
     }
-    const auto rate = static_cast<float>(sample_rate);
-    std::unique_ptr<Engine> engine = plugin_.build_engine(channel_count(), rate);
-    if (!engine) return false;
-    if (max_frames != max_frames_ || !scratch_) {
-        scratch_.reset(new (std::nothrow) float[2 * static_cast<std::size_t>(max_frames)]);
-        if (!scratch_) {
-            log(CLAP_LOG_ERROR, "Ostrel: not enough memory for blocks of that many frames");
-            max_frames_ = 0;
-            return false;
-        }
-        max_frames_ = max_frames;
-    }
-    swap_engine(engine);
+    if (!instance_.activate(channel_count(), sample_rate, max_frames)) return false;
     active_.store(true);
-    activated_once_ = true;
-    sample_rate_ = rate;
     report_latency(LATENCY_SAMPLES);
     return true;
 }
@@ -108,6 +93,7 @@ void ClapInstance::deactivate() {
         log(CLAP_LOG_HOST_MISBEHAVING, "Ostrel: deactivate() called while processing");
     }
     active_.store(false);
+    instance_.deactivate();
 }
 
 void ClapInstance::report_fault(HostFault fault) {
@@ -141,11 +127,6 @@ void ClapInstance::log(clap_log_severity severity, const char* message) const {
     if (host_log_ != nullptr && host_log_->log != nullptr) host_log_->log(host_, severity, message);
 }
 
-void ClapInstance::swap_engine(std::unique_ptr<Engine>& engine) {
-    std::lock_guard<std::mutex> guard(lock_);
-    plugin_.install_engine(engine);
-}
-
 void ClapInstance::report_latency(std::uint32_t latency) {
     if (latency == latency_) return;
     latency_ = latency;
@@ -172,14 +153,12 @@ void ClapInstance::stop_processing() {
 }
 
 void ClapInstance::reset() {
-    tarnwick::dsp::ScopedFlushToZero ftz;
-    std::lock_guard<std::mutex> guard(lock_);
-    plugin_.reset();
+    instance_.reset();
 }
 
 void ClapInstance::apply_events(const clap_input_events_t* events) {
     if (events == nullptr || events->size == nullptr || events->get == nullptr) return;
-    PluginParams& params = *plugin_.params();
+    PluginParams& params = instance_.params();
     const std::uint32_t count = events->size(events);
     for (std::uint32_t i = 0; i < count; ++i) {
         const clap_event_header_t* header = events->get(events, i);
@@ -203,66 +182,6 @@ void ClapInstance::apply_events(const clap_input_events_t* events) {
     }
 }
 
-namespace {
-
-bool overlaps(const float* a, const float* b, std::uint32_t frames) {
-    const auto x = reinterpret_cast<std::uintptr_t>(a);
-    const auto y = reinterpret_cast<std::uintptr_t>(b);
-    const std::uintptr_t bytes = frames * sizeof(float);
-    return x < y + bytes && y < x + bytes;
-}
-
-}  // namespace
-
-bool ClapInstance::gather(const clap_process_t& process, float** channels,
-                          std::uint32_t& channel_count, bool& through_scratch) {
-    channel_count = 0;
-    through_scratch = false;
-    const std::uint32_t frames = process.frames_count;
-    clap_audio_buffer_t* out = process.audio_outputs_count > 0 && process.audio_outputs
-                                   ? &process.audio_outputs[0]
-                                   : nullptr;
-    const clap_audio_buffer_t* in =
-        process.audio_inputs_count > 0 && process.audio_inputs ? &process.audio_inputs[0] : nullptr;
-    const bool in_64_only =
-        in != nullptr && in->channel_count > 0 && in->data32 == nullptr && in->data64 != nullptr;
-    if ((out != nullptr && out->channel_count > 0 && out->data32 == nullptr) || in_64_only) {
-        report_fault(NO_32_BIT_BUFFERS);
-        return false;
-    }
-    if (out == nullptr || out->data32 == nullptr) return true;
-
-    // The main output's channels and the input each one takes.
-    float* outputs[2] = {nullptr, nullptr};
-    const float* inputs[2] = {nullptr, nullptr};
-    for (std::uint32_t c = 0; c < out->channel_count && c < 2 && out->data32[c] != nullptr; ++c) {
-        outputs[c] = out->data32[c];
-        if (in != nullptr && in->data32 != nullptr && c < in->channel_count)
-            inputs[c] = in->data32[c];
-        ++channel_count;
-    }
-    // Processing in place is fine; any other sharing of memory between an
-    // output and an input would overwrite input not yet read.
-    for (std::uint32_t o = 0; o < channel_count; ++o) {
-        for (std::uint32_t i = 0; i < channel_count; ++i) {
-            if (inputs[i] == nullptr || (o == i && outputs[o] == inputs[i])) continue;
-            if (overlaps(outputs[o], inputs[i], frames)) through_scratch = true;
-        }
-    }
-    for (std::uint32_t c = 0; c < channel_count; ++c) {
-        float* dst = through_scratch ? scratch_.get() + c * static_cast<std::size_t>(max_frames_)
-                                     : outputs[c];
-        if (inputs[c] == nullptr) {
-            std::memset(dst, 0, frames * sizeof(float));  // an output without input is silent
-        } else if (inputs[c] != dst) {
-            std::memcpy(dst, inputs[c], frames * sizeof(float));
-        }
-        channels[c] = dst;
-    }
-    out->constant_mask = 0;
-    return true;
-}
-
 clap_process_status ClapInstance::process(const clap_process_t* process) {
     if (!active_.load()) {
         report_fault(PROCESS_WHILE_INACTIVE);
@@ -273,25 +192,33 @@ clap_process_status ClapInstance::process(const clap_process_t* process) {
         return CLAP_PROCESS_ERROR;
     }
     if (process == nullptr) return CLAP_PROCESS_ERROR;
-    if (process->frames_count > max_frames_) {
+    if (process->frames_count > instance_.max_frames()) {
         report_fault(BLOCK_TOO_LONG);
+        return CLAP_PROCESS_ERROR;
+    }
+    const clap_audio_buffer_t* out =
+        process->audio_outputs_count > 0 && process->audio_outputs != nullptr
+            ? process->audio_outputs
+            : nullptr;
+    const clap_audio_buffer_t* in = process->audio_inputs_count > 0 && process->audio_inputs != nullptr
+                                        ? process->audio_inputs
+                                        : nullptr;
+    const bool no_32_bit_output = out != nullptr && out->channel_count > 0 && out->data32 == nullptr;
+    const bool only_64_bit_input =
+        in != nullptr && in->channel_count > 0 && in->data32 == nullptr && in->data64 != nullptr;
+    if (no_32_bit_output || only_64_bit_input) {
+        report_fault(NO_32_BIT_BUFFERS);
         return CLAP_PROCESS_ERROR;
     }
     apply_events(process->in_events);
 
-    tarnwick::dsp::ScopedFlushToZero ftz;
-    std::lock_guard<std::mutex> guard(lock_);
-
-    float* channels[2] = {nullptr, nullptr};
-    std::uint32_t channel_count = 0;
-    bool through_scratch = false;
-    if (!gather(*process, channels, channel_count, through_scratch)) return CLAP_PROCESS_ERROR;
-    const std::uint32_t frames = process->frames_count;
-    const ProcessStatus status = plugin_.process({channels, channel_count, frames});
-    if (through_scratch) {
-        for (std::uint32_t c = 0; c < channel_count; ++c)
-            std::memcpy(process->audio_outputs[0].data32[c], channels[c], frames * sizeof(float));
-    }
+    const bool has_input = in != nullptr && in->data32 != nullptr;
+    const bool has_output = out != nullptr && out->data32 != nullptr;
+    const HostBuffers buffers{has_input ? in->data32 : nullptr, has_input ? in->channel_count : 0,
+                              has_output ? out->data32 : nullptr,
+                              has_output ? out->channel_count : 0, process->frames_count};
+    const ProcessStatus status = instance_.process(buffers);
+    if (has_output) process->audio_outputs[0].constant_mask = 0;
     send_edits(process->out_events);
     const bool keep_alive = status == ProcessStatus::KeepAlive;
     last_status_keep_alive_.store(keep_alive);
@@ -300,7 +227,7 @@ clap_process_status ClapInstance::process(const clap_process_t* process) {
 
 void ClapInstance::send_edits(const clap_output_events_t* out) {
     ParamEdit edit{};
-    while (editor_->edits().pop(edit)) {
+    while (instance_.editor().edits().pop(edit)) {
         if (out == nullptr || out->try_push == nullptr) continue;
         if (edit.kind == ParamEdit::Kind::Value) {
             clap_event_param_value_t e{};
@@ -326,7 +253,7 @@ void ClapInstance::send_edits(const clap_output_events_t* out) {
 
 bool ClapInstance::set_render_mode(clap_plugin_render_mode mode) {
     if (mode != CLAP_RENDER_REALTIME && mode != CLAP_RENDER_OFFLINE) return false;
-    plugin_.set_offline(mode == CLAP_RENDER_OFFLINE);
+    instance_.set_offline(mode == CLAP_RENDER_OFFLINE);
     return true;
 }
 

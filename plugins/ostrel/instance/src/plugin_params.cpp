@@ -123,7 +123,7 @@ std::optional<double> Param::parse_text(std::string_view text) const {
 
 std::optional<std::size_t> PluginParams::index_of(std::uint32_t clap_id) const {
     for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-        if (params_[i].clap_id() == clap_id) return i;
+        if (params_[i].host_id() == clap_id) return i;
     }
     return std::nullopt;
 }

@@ -30,7 +30,7 @@ class OstrelEditor::Sink final : public ui::ParamEditSink {
     }
 
   private:
-    std::uint32_t id_of(std::size_t index) const { return (*editor_.params_)[index].clap_id(); }
+    std::uint32_t id_of(std::size_t index) const { return (*editor_.params_)[index].host_id(); }
     void push(const ParamEdit& e) {
         editor_.edits_.push(e);
         queued_ = true;

@@ -68,7 +68,7 @@ bool param_info(const clap_plugin_t* p, std::uint32_t index, clap_param_info_t* 
     const Param& param = (*self(p).plugin().params())[index];
     const ParamInfo& row = param.info();
     std::memset(info, 0, sizeof *info);
-    info->id = param.clap_id();
+    info->id = param.host_id();
     info->cookie = nullptr;
     info->min_value = 0.0;
     info->max_value = 1.0;

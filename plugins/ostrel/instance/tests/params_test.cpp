@@ -14,9 +14,9 @@ TEST(Params, ClapIdsFollowTheHashRule) {
     std::uint64_t h = 0;
     for (char c : std::string("drive"))
         h = (h * 31 + static_cast<unsigned char>(c)) & 0xffffffffu;
-    EXPECT_EQ(p[DRIVE].clap_id(), static_cast<std::uint32_t>(h & 0x7fffffffu));
-    const std::uint32_t ids[] = {p[DRIVE].clap_id(), p[CEILING].clap_id(), p[SPLIT].clap_id(),
-                                 p[HOLD].clap_id(),  p[SOFT].clap_id(),    p[BYPASS].clap_id()};
+    EXPECT_EQ(p[DRIVE].host_id(), static_cast<std::uint32_t>(h & 0x7fffffffu));
+    const std::uint32_t ids[] = {p[DRIVE].host_id(), p[CEILING].host_id(), p[SPLIT].host_id(),
+                                 p[HOLD].host_id(),  p[SOFT].host_id(),    p[BYPASS].host_id()};
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_LT(ids[i], 0x80000000u);
         EXPECT_EQ(p.index_of(ids[i]), i);

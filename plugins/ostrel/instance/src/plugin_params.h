@@ -40,7 +40,7 @@ class Param {
     explicit Param(const ParamInfo& info);
 
     const ParamInfo& info() const { return info_; }
-    std::uint32_t clap_id() const { return param_id_hash(info_.id); }
+    std::uint32_t host_id() const { return param_id_hash(info_.id); }
 
     /// After host modulation: what the audio thread and the editor read.
     float plain() const { return plain_.load(std::memory_order_relaxed); }

@@ -55,7 +55,7 @@ TEST(EditorBridge, DragArrivesInFullWithoutProcessing) {
     ASSERT_EQ(edits.size(), 11u);  // begin, nine values, end
     EXPECT_EQ(edits.front().kind, ParamEdit::Kind::Begin);
     EXPECT_EQ(edits.back().kind, ParamEdit::Kind::End);
-    EXPECT_EQ(edits.front().param_id, (*params)[DRIVE].clap_id());
+    EXPECT_EQ(edits.front().param_id, (*params)[DRIVE].host_id());
     EXPECT_NEAR(edits[9].value, 0.5, 1e-5);
 }
 

@@ -60,7 +60,7 @@ bool ClapInstance::gui_supported(const char* api, bool floating) const {
 }
 
 bool ClapInstance::gui_create(const char* api, bool floating) {
-    if (!gui_supported(api, floating) || gui_created_ || editor_->is_open()) return false;
+    if (!gui_supported(api, floating) || gui_created_ || instance_.editor().is_open()) return false;
 #ifndef _WIN32
     // Without the host's timer nothing would drive the frames.
     if (host_timer_ == nullptr || host_timer_->register_timer == nullptr ||
@@ -80,31 +80,29 @@ void ClapInstance::gui_destroy() {
     timer_id_ = CLAP_INVALID_ID;
     if (host_fd_ != nullptr && registered_fd_ >= 0) host_fd_->unregister_fd(host_, registered_fd_);
     registered_fd_ = -1;
-    editor_->close_window();
+    instance_.editor().close_window();
     gui_created_ = false;
 }
 
 bool ClapInstance::gui_set_scale(double scale) {
-    return editor_->glue().set_scale_factor(static_cast<float>(scale));
+    return instance_.editor().glue().set_scale_factor(static_cast<float>(scale));
 }
 
 bool ClapInstance::gui_get_size(std::uint32_t* width, std::uint32_t* height) const {
     if (width == nullptr || height == nullptr) return false;
-    const auto px =
-        tarnwick::ui::to_pixels(editor_->glue().current_size(), editor_->glue().scale_factor());
+    const auto px = instance_.editor().size_in_pixels();
     *width = px.width;
     *height = px.height;
     return true;
 }
 
 bool ClapInstance::gui_set_size(std::uint32_t width, std::uint32_t height) const {
-    const auto px =
-        tarnwick::ui::to_pixels(editor_->glue().current_size(), editor_->glue().scale_factor());
+    const auto px = instance_.editor().size_in_pixels();
     return width == px.width && height == px.height;
 }
 
 bool ClapInstance::gui_set_parent(const clap_window_t* window) {
-    if (!gui_created_ || window == nullptr || editor_->is_open()) return false;
+    if (!gui_created_ || window == nullptr || instance_.editor().is_open()) return false;
 #ifdef _WIN32
     const auto parent = reinterpret_cast<std::uintptr_t>(window->win32);
 #else
@@ -119,15 +117,15 @@ bool ClapInstance::gui_set_parent(const clap_window_t* window) {
         if (host_state_ != nullptr && host_state_->mark_dirty != nullptr)
             host_state_->mark_dirty(host_);
     };
-    if (!editor_->show_window(parent, ask_host, mark_dirty, error)) {
+    if (!instance_.editor().show_window(parent, ask_host, mark_dirty, error)) {
         log(CLAP_LOG_ERROR, ("Ostrel: the editor could not open: " + error).c_str());
         return false;
     }
-    log(CLAP_LOG_INFO, ("Ostrel editor: " + editor_->window()->gl_description()).c_str());
+    log(CLAP_LOG_INFO, ("Ostrel editor: " + instance_.editor().window()->gl_description()).c_str());
 #ifndef _WIN32
     host_timer_->register_timer(host_, ui::FRAME_PERIOD_MS, &timer_id_);
     if (host_fd_ != nullptr && host_fd_->register_fd != nullptr) {
-        const int fd = editor_->event_fd();
+        const int fd = instance_.editor().event_fd();
         if (fd >= 0 && host_fd_->register_fd(host_, fd, CLAP_POSIX_FD_READ)) registered_fd_ = fd;
     }
 #endif
@@ -135,19 +133,19 @@ bool ClapInstance::gui_set_parent(const clap_window_t* window) {
 }
 
 bool ClapInstance::gui_show() {
-    return editor_->show_hidden();
+    return instance_.editor().show_hidden();
 }
 
 bool ClapInstance::gui_hide() {
-    return editor_->hide();
+    return instance_.editor().hide();
 }
 
 void ClapInstance::on_timer(clap_id id) {
-    if (id == timer_id_) editor_->tick();
+    if (id == timer_id_) instance_.editor().tick();
 }
 
 void ClapInstance::on_fd(int fd) {
-    if (fd == registered_fd_) editor_->process_events();
+    if (fd == registered_fd_) instance_.editor().process_events();
 }
 
 }  // namespace ostrel

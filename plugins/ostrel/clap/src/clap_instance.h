@@ -1,7 +1,7 @@
 #pragma once
 
-// Adapts one Plugin to the CLAP ABI: lifecycle, processing with the block's
-// parameter events, and the extensions the host queries.
+// The CLAP shell of one instance: the ABI, the checks at its door, the
+// block's parameter events, and the extensions the host queries.
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>
@@ -15,10 +15,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
-#include "ostrel_editor.h"
-#include "plugin.h"
+#include "instance.h"
 #include "tarnwick/clap/extensions_1_2.h"
 
 namespace ostrel {
@@ -60,7 +58,7 @@ class ClapInstance {
     void send_edits(const clap_output_events_t* out);
     bool save_state(const clap_ostream_t* stream) const;
     bool load_state(const clap_istream_t* stream);
-    Plugin& plugin() { return plugin_; }
+    Plugin& plugin() { return instance_.plugin(); }
 
     // The editor ("clap.gui", driven by the host's timer and the X fd).
     bool gui_supported(const char* api, bool floating) const;
@@ -86,17 +84,10 @@ class ClapInstance {
         NO_32_BIT_BUFFERS = 1u << 4,
     };
     void report_fault(HostFault fault);
-    /// Copies the block's input into the output channels (or, when the host's
-    /// buffers alias each other, into the scratch channels first) and returns
-    /// the channels to process in place; false when the block is refused.
-    bool gather(const clap_process_t& process, float** channels, std::uint32_t& channel_count,
-                bool& through_scratch);
 
     void report_latency(std::uint32_t latency);
     /// A message to the host's log, when it has one (main thread).
     void log(clap_log_severity severity, const char* message) const;
-    /// Swaps a ready engine in under the lock; the old one comes back.
-    void swap_engine(std::unique_ptr<Engine>& engine);
 
     clap_plugin_t clap_{};
     const clap_host_t* host_;
@@ -108,23 +99,15 @@ class ClapInstance {
     const clap_host_timer_support_t* host_timer_ = nullptr;
     const clap_host_posix_fd_support_t* host_fd_ = nullptr;
 
-    Plugin plugin_;
-    std::mutex lock_;  // around initialize, reset and process
+    Instance instance_;
     std::uint32_t config_ = 0;
     std::uint32_t latency_ = 0;
     std::atomic<bool> active_{false};
-    bool activated_once_ = false;
     std::atomic<bool> processing_{false};
-    std::uint32_t max_frames_ = 0;
-    /// Room for a block's input when the host's buffers alias (sized in
-    /// activate; pages a host never needs are never touched).
-    std::unique_ptr<float[]> scratch_;
     std::atomic<std::uint32_t> reported_faults_{0};
     std::uint32_t logged_faults_ = 0;
-    float sample_rate_ = 0.0f;
     std::atomic<bool> last_status_keep_alive_{false};
 
-    std::unique_ptr<OstrelEditor> editor_;
     bool gui_created_ = false;
     clap_id timer_id_ = CLAP_INVALID_ID;
     int registered_fd_ = -1;
