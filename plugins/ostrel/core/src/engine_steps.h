@@ -15,8 +15,6 @@ namespace engine_detail {
 
 /// Two Butterworth sections make the Linkwitz-Riley split.
 inline constexpr float SPLIT_Q = tarnwick::dsp::BUTTERWORTH_Q;
-inline constexpr float MIN_SAMPLE_RATE = 8000.0f;
-inline constexpr float MAX_SAMPLE_RATE = 384000.0f;
 inline constexpr float LARGEST_FLOAT = std::numeric_limits<float>::max();
 /// Below this knee width the clip is hard.
 inline constexpr float HARD_KNEE_WIDTH = 1e-9f;

@@ -24,6 +24,9 @@ namespace ostrel {
 
 /// Glide times of the drive and ceiling gains and of the bypass mix, and the
 /// time constant of the meters' mean squares, in milliseconds.
+/// The sample rates the engine runs at; others are refused.
+inline constexpr float MIN_SAMPLE_RATE = 8000.0f;
+inline constexpr float MAX_SAMPLE_RATE = 384000.0f;
 inline constexpr float GAIN_GLIDE_MS = 20.0f;
 inline constexpr float BYPASS_GLIDE_MS = 10.0f;
 inline constexpr float MEAN_SQUARE_MS = 300.0f;

@@ -1,0 +1,61 @@
+#pragma once
+
+// The VST3 editor view: the editor window inside the host's "X11EmbedWindowID"
+// or "HWND" parent, resizable (the corner asks the host through the plug-in
+// frame), with frames and input from the host's run loop on Linux.
+
+#include <cstdint>
+#include <memory>
+
+#include "tarnwick/vst3/com.h"
+#include "tarnwick/vst3/run_loop.h"
+
+namespace ostrel::vst3 {
+
+class Vst3Plugin;
+
+class View {
+  public:
+    /// A view of `plugin`'s editor (refcount one; it holds a reference to the plug-in).
+    static View* create(Vst3Plugin& plugin);
+
+    v3_plugin_view** as_interface() {
+        return reinterpret_cast<v3_plugin_view**>(view_.as_interface());
+    }
+    /// The plug-in terminates before the host released the view: close the window.
+    void detach_from_plugin();
+    /// A loaded state changed the editor's size: ask the host for it.
+    void follow_saved_size();
+
+  private:
+    explicit View(Vst3Plugin& plugin);
+    ~View();
+
+    using ViewFace = tarnwick::vst3::Face<View, v3_plugin_view_cpp>;
+    using ScaleFace = tarnwick::vst3::Face<View, v3_plugin_view_content_scale_cpp>;
+    static const v3_plugin_view_cpp VIEW;
+    static const v3_plugin_view_content_scale_cpp SCALE;
+    template <class FaceType>
+    friend struct ViewTables;
+
+    v3_result query(const v3_tuid iid, void** obj);
+    std::uint32_t add_ref() { return refs_.add(); }
+    std::uint32_t release();
+
+    v3_result attached(void* parent, const char* type);
+    v3_result removed();
+    v3_result size(v3_view_rect* rect) const;
+    v3_result on_size(const v3_view_rect* rect);
+    v3_result constrain(v3_view_rect* rect) const;
+    v3_result set_scale(float factor);
+    bool ask_host_resize(std::uint32_t width, std::uint32_t height);
+
+    ViewFace view_{&VIEW, this};
+    ScaleFace scale_{&SCALE, this};
+    tarnwick::vst3::RefCount refs_;
+    Vst3Plugin* plugin_;
+    void* frame_ = nullptr;  ///< the host's plug-in frame (not referenced, as hosts expect)
+    std::unique_ptr<tarnwick::vst3::RunLoopClient> run_loop_;
+};
+
+}  // namespace ostrel::vst3
