@@ -1,10 +1,6 @@
 #include "clap_loader.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "shared_library.h"
 
 #include <algorithm>
 #include <cctype>
@@ -133,41 +129,6 @@ MainThreadRole::~MainThreadRole() {
 }
 
 // ---- library --------------------------------------------------------------------------
-namespace {
-
-void* load_module(const std::string& path, std::string& why) {
-#ifdef _WIN32
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (module == nullptr) why = "error " + std::to_string(GetLastError());
-    return reinterpret_cast<void*>(module);
-#else
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* text = dlerror();
-        why = text != nullptr ? text : "unknown error";
-    }
-    return handle;
-#endif
-}
-
-void* find_symbol(void* module, const char* name) {
-#ifdef _WIN32
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
-#else
-    return dlsym(module, name);
-#endif
-}
-
-void unload_module(void* module) {
-#ifdef _WIN32
-    FreeLibrary(static_cast<HMODULE>(module));
-#else
-    dlclose(module);
-#endif
-}
-
-}  // namespace
-
 std::unique_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std::string& error) {
     std::unique_ptr<PluginLibrary> lib(new PluginLibrary());
     lib->path_ = path;
@@ -495,6 +456,23 @@ std::optional<clap_id> HostedPlugin::find_param(const std::string& key) const {
         if (lower(info.name) == wanted || std::to_string(info.id) == key) return info.id;
     }
     return std::nullopt;
+}
+
+bool HostedPlugin::set_text(const std::string& name, const std::string& text, std::string& error) {
+    const auto* params = extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    const auto id = find_param(name);
+    if (!id || params == nullptr) {
+        error = "unknown parameter " + name;
+        return false;
+    }
+    double value = 0.0;
+    if (!params->text_to_value(plugin_, *id, text.c_str(), &value)) {
+        error = "the plug-in refused the value \"" + text + "\" for " + name;
+        return false;
+    }
+    queue(ParamChange{*id, value});
+    flush();
+    return true;
 }
 
 std::uint32_t HostedPlugin::latency() const {

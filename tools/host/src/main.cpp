@@ -23,14 +23,17 @@
 
 #include "audio_io.h"
 #include "clap_loader.h"
+#include "effect.h"
 #include "error_text.h"
 #include "gui_command.h"
 #include "true_peak.h"
 #include "validate/validate.h"
+#include "vst3_info.h"
 #ifndef _WIN32
 #include "soak_command.h"
 #endif
 
+using tarnwick::host::Effect;
 using tarnwick::host::HostedPlugin;
 using tarnwick::host::ParamChange;
 using tarnwick::host::PluginLibrary;
@@ -41,12 +44,14 @@ using tarnwick::host::fail_with;
 
 int usage() {
     std::cerr << "usage:\n"
-                 "  ostrel-host info PLUGIN.clap\n"
-                 "  ostrel-host render PLUGIN.clap IN.wav OUT.wav [--set NAME=VALUE]... [--config "
+                 "  ostrel-host info PLUGIN.clap|PLUGIN.vst3\n"
+                 "  ostrel-host render PLUGIN.clap|PLUGIN.vst3 IN.wav OUT.wav [--set "
+                 "NAME=VALUE]... [--config "
                  "mono|stereo]\n"
                  "         [--block N] [--state-in FILE] [--state-out FILE] [--bits 16|24]\n"
                  "         [--no-latency-compensation]\n"
-                 "  ostrel-host bench PLUGIN.clap [--rate R] [--block N] [--seconds S] [--set "
+                 "  ostrel-host bench PLUGIN.clap|PLUGIN.vst3 [--rate R] [--block N] [--seconds S] "
+                 "[--set "
                  "NAME=VALUE]...\n"
                  "  ostrel-host peaks FILE.wav...                        (sample and true peak)\n"
                  "  ostrel-host validate PLUGIN.clap [--only NAME] [--seed N] [--list]\n"
@@ -114,22 +119,13 @@ std::unique_ptr<PluginLibrary> load_library(const std::string& path, std::string
 }
 
 /// Applies --set NAME=VALUE through the plug-in's own text entry.
-bool apply_sets(HostedPlugin& p, const std::vector<std::string>& sets, std::string& error) {
-    const auto* params = p.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+template <class Plugin>
+bool apply_sets(Plugin& p, const std::vector<std::string>& sets, std::string& error) {
     for (const std::string& s : sets) {
         const auto eq = s.find('=');
         if (eq == std::string::npos) return fail_with(error, "--set needs NAME=VALUE, got " + s);
-        const std::string name = s.substr(0, eq);
-        const std::string text = s.substr(eq + 1);
-        const auto id = p.find_param(name);
-        if (!id || params == nullptr) return fail_with(error, "unknown parameter " + name);
-        double value = 0.0;
-        if (!params->text_to_value(p.plugin(), *id, text.c_str(), &value)) {
-            return fail_with(error, "the plug-in refused the value \"" + text + "\" for " + name);
-        }
-        p.queue(ParamChange{*id, value});
+        if (!p.set_text(s.substr(0, eq), s.substr(eq + 1), error)) return false;
     }
-    p.flush();
     return true;
 }
 
@@ -155,6 +151,7 @@ std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
 
 // ---- info -----------------------------------------------------------------------------------
 int info(const std::string& path) {
+    if (tarnwick::host::is_vst3(path)) return tarnwick::host::info_vst3(path);
     std::string error;
     auto lib = load_library(path, error);
     if (!lib) return fail(error);
@@ -295,14 +292,13 @@ bool parse_render_job(const Options& o, RenderJob& job, std::string& error) {
     return true;
 }
 
-/// Loads the plug-in, selects the configuration, restores --state-in, applies
+/// Loads the plug-in, selects the channels, restores --state-in, applies
 /// --set and activates it at the file's rate.
-std::unique_ptr<HostedPlugin> start_plugin(const PluginLibrary& lib, const Options& o,
-                                           const RenderJob& job, std::uint32_t sample_rate,
-                                           std::string& error) {
-    auto p = HostedPlugin::create(lib, "", error);
-    if (!p) return nullptr;
-    if (!select_config(*p, job.channels)) {
+std::unique_ptr<Effect> start_effect(const Options& o, const RenderJob& job,
+                                     std::uint32_t sample_rate, std::string& error) {
+    auto effect = tarnwick::host::open_effect(job.plugin_path, error);
+    if (!effect) return nullptr;
+    if (!effect->set_channels(job.channels)) {
         fail_with(error, "the plug-in has no " +
                              std::string(job.channels == 1 ? "mono" : "stereo") + " configuration");
         return nullptr;
@@ -314,24 +310,24 @@ std::unique_ptr<HostedPlugin> start_plugin(const PluginLibrary& lib, const Optio
             fail_with(error, "cannot read " + path);
             return nullptr;
         }
-        if (!p->load_state(*blob)) {
+        if (!effect->load_state(*blob)) {
             fail_with(error, "the plug-in refused the state in " + path);
             return nullptr;
         }
     }
-    if (!apply_sets(*p, o.sets, error)) return nullptr;
-    if (!p->activate(static_cast<double>(sample_rate), 1, static_cast<std::uint32_t>(job.block))) {
+    if (!apply_sets(*effect, o.sets, error)) return nullptr;
+    if (!effect->activate(static_cast<double>(sample_rate),
+                          static_cast<std::uint32_t>(job.block))) {
         fail_with(error,
                   "the plug-in refused to activate at " + std::to_string(sample_rate) + " Hz");
         return nullptr;
     }
-    p->start_processing();
-    return p;
+    return effect;
 }
 
 /// Runs the whole file through the plug-in in blocks; with `latency` > 0 the
 /// input is followed by that much silence and the output moved back by it.
-std::vector<float> process_file(HostedPlugin& p, const tarnwick::host::AudioFile& input,
+std::vector<float> process_file(Effect& p, const tarnwick::host::AudioFile& input,
                                 std::uint32_t channels, std::size_t block, std::uint64_t latency) {
     const std::uint32_t file_channels = input.channels;
     const std::vector<float>& interleaved = input.interleaved;
@@ -363,7 +359,7 @@ std::vector<float> process_file(HostedPlugin& p, const tarnwick::host::AudioFile
     return out_interleaved;
 }
 
-bool write_state_file(HostedPlugin& p, const std::string& path, std::string& error) {
+bool write_state_file(Effect& p, const std::string& path, std::string& error) {
     const auto blob = p.save_state();
     if (!blob) return fail_with(error, "the plug-in could not save its state");
     std::ofstream f(path, std::ios::binary);
@@ -384,14 +380,12 @@ int render(const Options& o) {
         return fail(job.in_path + " must be mono or stereo");
     if (job.channels == 0) job.channels = input.channels;
 
-    auto lib = load_library(job.plugin_path, error);
-    if (!lib) return fail(error);
-    auto p = start_plugin(*lib, o, job, input.sample_rate, error);
+    auto p = start_effect(o, job, input.sample_rate, error);
     if (!p) return fail(error);
     const std::uint64_t latency = o.no_latency_compensation ? 0 : p->latency();
     std::vector<float> output =
         process_file(*p, input, job.channels, static_cast<std::size_t>(job.block), latency);
-    p->stop_processing();
+    p->stop();
 
     if (o.values.count("--state-out") && !write_state_file(*p, o.values.at("--state-out"), error)) {
         return fail(error);
@@ -406,7 +400,7 @@ int render(const Options& o) {
               << tarnwick::host::peaks_text(
                      tarnwick::host::measure_peaks(file.interleaved, file.channels))
               << " (" << job.out_path << ")\n";
-    for (const auto& v : p->violations)
+    for (const auto& v : p->violations())
         std::cerr << "thread rule violated: " << v << "\n";
     return 0;
 }
@@ -433,31 +427,17 @@ int bench(const Options& o) {
 
     // What a host pays before audio flows: the library with its descriptors,
     // an instance, and (glibc) the heap an active instance holds.
-    using Clock = std::chrono::steady_clock;
-    const auto ms_since = [](Clock::time_point t) {
-        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-    };
     std::string error;
-    auto t0 = Clock::now();
-    auto lib = load_library(o.positional[0], error);
-    if (!lib) return fail(error);
-    const clap_plugin_factory_t* factory = lib->factory();
-    for (std::uint32_t i = 0; i < factory->get_plugin_count(factory); ++i)
-        (void)factory->get_plugin_descriptor(factory, i);
-    const double load_ms = ms_since(t0);
     const std::size_t heap_before = heap_in_use();
-    t0 = Clock::now();
-    auto p = HostedPlugin::create(*lib, "", error);
+    auto p = tarnwick::host::open_effect(o.positional[0], error);
     if (!p) return fail(error);
-    const double create_ms = ms_since(t0);
-    select_config(*p, 2);
+    p->set_channels(2);
     if (!apply_sets(*p, o.sets, error)) return fail(error);
-    if (!p->activate(static_cast<double>(rate), 1, static_cast<std::uint32_t>(block)))
+    if (!p->activate(static_cast<double>(rate), static_cast<std::uint32_t>(block)))
         return fail("activate failed");
-    p->start_processing();
     const std::size_t heap_after = heap_in_use();
     std::printf("%s: library load and descriptor read %.2f ms, instance creation %.2f ms",
-                o.positional[0].c_str(), load_ms, create_ms);
+                o.positional[0].c_str(), p->load_ms, p->create_ms);
     if (heap_after >= heap_before && heap_before > 0) {
         std::printf(", heap of an active instance (host's share included) %.1f KiB",
                     static_cast<double>(heap_after - heap_before) / 1024.0);

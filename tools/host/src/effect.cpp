@@ -1,0 +1,139 @@
+#include "effect.h"
+
+#include <chrono>
+
+#include "clap_loader.h"
+#include "vst3_loader.h"
+
+namespace tarnwick::host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+class ClapEffect final : public Effect {
+  public:
+    ClapEffect(std::unique_ptr<PluginLibrary> library, std::unique_ptr<HostedPlugin> plugin)
+        : library_(std::move(library)), plugin_(std::move(plugin)) {}
+    ~ClapEffect() override { plugin_.reset(); }
+
+    const char* format() const override { return "CLAP"; }
+    bool set_channels(std::uint32_t channels) override {
+        const auto* configs =
+            plugin_->extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+        if (configs == nullptr) return channels == 2;
+        for (std::uint32_t i = 0; i < configs->count(plugin_->plugin()); ++i) {
+            clap_audio_ports_config_t c{};
+            if (configs->get(plugin_->plugin(), i, &c) && c.has_main_input &&
+                c.main_input_channel_count == channels) {
+                return configs->select(plugin_->plugin(), c.id);
+            }
+        }
+        return false;
+    }
+    bool set_text(const std::string& name, const std::string& text, std::string& error) override {
+        return plugin_->set_text(name, text, error);
+    }
+    bool activate(double sample_rate, std::uint32_t max_frames) override {
+        return plugin_->activate(sample_rate, 1, max_frames) && plugin_->start_processing();
+    }
+    void stop() override { plugin_->stop_processing(); }
+    std::uint32_t latency() const override { return plugin_->latency(); }
+    void process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
+                 std::uint32_t frames) override {
+        plugin_->process(inputs, outputs, frames);
+    }
+    std::optional<std::vector<std::uint8_t>> save_state() override { return plugin_->save_state(); }
+    bool load_state(const std::vector<std::uint8_t>& blob) override {
+        return plugin_->load_state(blob);
+    }
+    std::vector<std::string> violations() const override { return plugin_->violations; }
+
+  private:
+    std::unique_ptr<PluginLibrary> library_;
+    std::unique_ptr<HostedPlugin> plugin_;
+};
+
+class Vst3EffectAdapter final : public Effect {
+  public:
+    Vst3EffectAdapter(std::unique_ptr<Vst3Module> module, std::unique_ptr<HostedVst3> plugin)
+        : module_(std::move(module)), plugin_(std::move(plugin)) {}
+    ~Vst3EffectAdapter() override { plugin_.reset(); }
+
+    const char* format() const override { return "VST3"; }
+    bool set_channels(std::uint32_t channels) override { return plugin_->set_channels(channels); }
+    bool set_text(const std::string& name, const std::string& text, std::string& error) override {
+        const auto id = plugin_->find_param(name);
+        if (!id) {
+            error = "unknown parameter " + name;
+            return false;
+        }
+        const auto value = plugin_->text_value(*id, text);
+        if (!value) {
+            error = "the plug-in refused the value \"" + text + "\" for " + name;
+            return false;
+        }
+        plugin_->queue(*id, *value);
+        return true;
+    }
+    bool activate(double sample_rate, std::uint32_t max_frames) override {
+        return plugin_->activate(sample_rate, max_frames);
+    }
+    void stop() override {}
+    std::uint32_t latency() const override { return plugin_->latency(); }
+    void process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
+                 std::uint32_t frames) override {
+        plugin_->process(inputs, outputs, frames);
+    }
+    std::optional<std::vector<std::uint8_t>> save_state() override { return plugin_->save_state(); }
+    bool load_state(const std::vector<std::uint8_t>& blob) override {
+        return plugin_->load_state(blob);
+    }
+
+  private:
+    std::unique_ptr<Vst3Module> module_;
+    std::unique_ptr<HostedVst3> plugin_;
+};
+
+}  // namespace
+
+bool is_vst3(const std::string& path) {
+    std::string p = path;
+    while (!p.empty() && (p.back() == '/' || p.back() == '\\'))
+        p.pop_back();
+    return p.size() > 5 && p.compare(p.size() - 5, 5, ".vst3") == 0;
+}
+
+std::unique_ptr<Effect> open_effect(const std::string& path, std::string& error) {
+    auto start = Clock::now();
+    std::unique_ptr<Effect> effect;
+    if (is_vst3(path)) {
+        auto module = Vst3Module::open(path, error);
+        if (!module) return nullptr;
+        const double load_ms = ms_since(start);
+        start = Clock::now();
+        auto plugin = HostedVst3::create(*module, error);
+        if (!plugin) return nullptr;
+        effect = std::make_unique<Vst3EffectAdapter>(std::move(module), std::move(plugin));
+        effect->load_ms = load_ms;
+    } else {
+        auto library = PluginLibrary::open(path, error);
+        if (!library) return nullptr;
+        const clap_plugin_factory_t* factory = library->factory();
+        for (std::uint32_t i = 0; i < factory->get_plugin_count(factory); ++i)
+            (void)factory->get_plugin_descriptor(factory, i);
+        const double load_ms = ms_since(start);
+        start = Clock::now();
+        auto plugin = HostedPlugin::create(*library, "", error);
+        if (!plugin) return nullptr;
+        effect = std::make_unique<ClapEffect>(std::move(library), std::move(plugin));
+        effect->load_ms = load_ms;
+    }
+    effect->create_ms = ms_since(start);
+    return effect;
+}
+
+}  // namespace tarnwick::host

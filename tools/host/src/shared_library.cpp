@@ -1,0 +1,42 @@
+#include "shared_library.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace tarnwick::host {
+
+void* load_module(const std::string& path, std::string& why) {
+#ifdef _WIN32
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (module == nullptr) why = "error " + std::to_string(GetLastError());
+    return reinterpret_cast<void*>(module);
+#else
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* text = dlerror();
+        why = text != nullptr ? text : "unknown error";
+    }
+    return handle;
+#endif
+}
+
+void* find_symbol(void* module, const char* name) {
+#ifdef _WIN32
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+#else
+    return dlsym(module, name);
+#endif
+}
+
+void unload_module(void* module) {
+#ifdef _WIN32
+    FreeLibrary(static_cast<HMODULE>(module));
+#else
+    dlclose(module);
+#endif
+}
+
+}  // namespace tarnwick::host
