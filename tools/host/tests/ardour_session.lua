@@ -1,0 +1,33 @@
+-- A headless Ardour session with Ostrel (VST3) on a stereo track: set Drive,
+-- read the latency Ardour compensates, save, reopen, read the values back.
+-- Run by ardour_session_test.sh: ardour7-lua ardour_session.lua SESSION_DIR
+local dir = arg[1]
+AudioEngine:set_backend("None (Dummy)", "", "")
+local s = create_session(dir, "ostrel", 48000)
+local track = s:new_audio_track(2, 2, nil, 1, "Bass", ARDOUR.PresentationInfo.max_order,
+                                ARDOUR.TrackMode.Normal, true):front()
+local p = ARDOUR.LuaAPI.new_plugin(s, "Ostrel", ARDOUR.PluginType.VST3, "")
+if p:isnil() then
+  print("RESULT plugin-missing")
+  os.exit(1)
+end
+track:add_processor_by_index(p, 0, nil, true)
+print("RESULT loaded " .. p:display_name() .. " parameters " .. p:to_plugininsert():plugin(0):parameter_count())
+ARDOUR.LuaAPI.set_processor_param(p, 0, 12.0)   -- Drive
+ARDOUR.LuaAPI.set_processor_param(p, 1, -1.0)   -- Ceiling
+print("RESULT drive " .. ARDOUR.LuaAPI.get_processor_param(p, 0, true))
+-- Ardour takes up a plug-in's latency once its engine has run a cycle.
+for _ = 1, 100 do
+  if track:signal_latency() > 0 then break end
+  ARDOUR.LuaAPI.usleep(20000)
+end
+print("RESULT latency " .. track:signal_latency())
+s:save_state("", false, false, false, false, false)
+close_session()
+local again = load_session(dir, "ostrel")
+local reopened = again:route_by_name("Bass"):nth_plugin(0)
+print("RESULT reopened " .. reopened:display_name() .. " drive " ..
+      ARDOUR.LuaAPI.get_processor_param(reopened, 0, true) .. " ceiling " ..
+      string.format("%.1f", ARDOUR.LuaAPI.get_processor_param(reopened, 1, true)))
+close_session()
+io.stdout:flush()
