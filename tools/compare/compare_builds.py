@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Renders the same signals through two builds of the plug-in, each with its
 own host tool (a Windows one runs under Wine), at several settings, and
-reports the largest sample difference. Fails on any difference: the builds
-must render bit for bit the same audio.
+reports the largest sample difference. Fails on any difference: the builds,
+and the two formats (a .clap file or a .vst3 bundle), must render bit for bit
+the same audio.
 
-usage: compare_builds.py HOST_A CLAP_A HOST_B CLAP_B"""
+usage: compare_builds.py HOST_A PLUGIN_A HOST_B PLUGIN_B"""
 import math
 import os
 import random
@@ -58,15 +59,15 @@ def signals(rate):
     return {"sub+top": sub_top, "noise": noise, "impulses": impulses, "silence": silence}
 
 
-def render(host, clap, src, out, settings, env):
+def render(host, plugin, src, out, settings, env):
     prefix = ["wine"] if host.endswith(".exe") else []
-    subprocess.run(prefix + [host, "render", clap, src, out] + settings, check=True, env=env,
+    subprocess.run(prefix + [host, "render", plugin, src, out] + settings, check=True, env=env,
                    stdout=subprocess.DEVNULL)
     return read_wav(out)[1]
 
 
 def main():
-    host_a, clap_a, host_b, clap_b = sys.argv[1:5]
+    host_a, plugin_a, host_b, plugin_b = sys.argv[1:5]
     env = dict(os.environ, WINEDEBUG="-all")
     worst = 0.0
     with tempfile.TemporaryDirectory() as tmp:
@@ -77,8 +78,8 @@ def main():
                     src = os.path.join(tmp, "in.wav")
                     write_wav(src, rate, chans)
                     for settings in SETTINGS:
-                        a = render(host_a, clap_a, src, os.path.join(tmp, "a.wav"), settings, env)
-                        b = render(host_b, clap_b, src, os.path.join(tmp, "b.wav"), settings, env)
+                        a = render(host_a, plugin_a, src, os.path.join(tmp, "a.wav"), settings, env)
+                        b = render(host_b, plugin_b, src, os.path.join(tmp, "b.wav"), settings, env)
                         diff = max((abs(x - y) for x, y in zip(a, b)), default=0.0)
                         same = struct.pack("<%df" % len(a), *a) == struct.pack("<%df" % len(b), *b)
                         if not same:

@@ -4,18 +4,17 @@
 
 #include "gui_command.h"
 
+#include "player.h"
 #include "x11_host.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <numbers>
 #include <thread>
@@ -23,70 +22,6 @@
 
 namespace tarnwick::host {
 namespace {
-
-/// An 8-bit channel from a pixel, whatever the screen's channel mask
-/// (5 or 6 bits on 16-bit screens, 10 on 30-bit ones).
-unsigned char channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = 0;
-    while (((mask >> shift) & 1u) == 0)
-        ++shift;
-    const unsigned long max = mask >> shift;
-    const unsigned long value = (pixel & mask) >> shift;
-    return static_cast<unsigned char>((value * 255u + max / 2) / max);
-}
-
-bool save_screenshot(Display* display, Window window, std::uint32_t width, std::uint32_t height,
-                     const std::string& path) {
-    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
-    if (image == nullptr) return false;
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const unsigned long p = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
-            unsigned char* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-            out[0] = channel(p, image->red_mask);
-            out[1] = channel(p, image->green_mask);
-            out[2] = channel(p, image->blue_mask);
-        }
-    }
-    XDestroyImage(image);
-    return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 3,
-                          rgb.data(), static_cast<int>(width) * 3) != 0;
-}
-
-/// One block of program material (a loud sub under a busy top) per tick.
-class Player {
-  public:
-    Player(HostedPlugin& p, const std::vector<std::vector<float>>& music)
-        : plugin_(p), music_(music) {}
-    void block() {
-        constexpr std::uint32_t frames = 720;  // 15 ms at 48 kHz
-        std::vector<std::vector<float>> in(2, std::vector<float>(frames)), out = in;
-        if (!music_.empty() && !music_[0].empty()) {
-            for (std::uint32_t i = 0; i < frames; ++i, ++n_) {
-                const std::size_t at = n_ % music_[0].size();
-                in[0][i] = music_[0][at];
-                in[1][i] = music_[music_.size() > 1 ? 1 : 0][at];
-            }
-            plugin_.process(in, out, frames);
-            return;
-        }
-        for (std::uint32_t i = 0; i < frames; ++i, ++n_) {
-            const double t = static_cast<double>(n_) / 48000.0;
-            const double burst = std::exp(-20.0 * std::fmod(t, 0.25));
-            const double v = 0.8 * std::sin(2.0 * std::numbers::pi * 50.0 * t) +
-                             0.9 * burst * std::sin(2.0 * std::numbers::pi * 1800.0 * t);
-            in[0][i] = in[1][i] = static_cast<float>(v);
-        }
-        plugin_.process(in, out, frames);
-    }
-
-  private:
-    HostedPlugin& plugin_;
-    const std::vector<std::vector<float>>& music_;
-    std::uint64_t n_ = 0;
-};
 
 /// Refuses with a message when the plug-in's editor cannot embed here.
 bool editor_available(HostedPlugin& p, const clap_plugin_gui_t* gui) {
@@ -137,7 +72,8 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
                                                                   opening)
                             .count());
             gui->show(p.plugin());
-            Player player(p, options.music);
+            Player player([&p](auto& in, auto& out, std::uint32_t n) { p.process(in, out, n); },
+                          options.music);
             const auto period = tick_period(p);
             auto next = std::chrono::steady_clock::now();
             for (int frames = 1; host.still_open(); ++frames) {

@@ -31,6 +31,7 @@
 #include "vst3_info.h"
 #ifndef _WIN32
 #include "soak_command.h"
+#include "vst3_gui_command.h"
 #endif
 
 using tarnwick::host::Effect;
@@ -56,7 +57,8 @@ int usage() {
                  "  ostrel-host peaks FILE.wav...                        (sample and true peak)\n"
                  "  ostrel-host validate PLUGIN.clap [--only NAME] [--seed N] [--list]\n"
                  "  ostrel-host soak PLUGIN.clap [--seconds S]            (Linux, needs X)\n"
-                 "  ostrel-host gui PLUGIN.clap [--scale F] [--screenshot FILE.png] [--frames N] "
+                 "  ostrel-host gui PLUGIN.clap|PLUGIN.vst3 [--scale F] [--screenshot FILE.png] "
+                 "[--frames N] "
                  "[--play | --play-file IN.wav] [--set NAME=VALUE]...\n";
     return 2;
 }
@@ -518,6 +520,17 @@ int gui(const Options& o) {
         for (std::size_t i = 0; i < music.interleaved.size(); ++i)
             g.music[i % music.channels][i / music.channels] = music.interleaved[i];
     }
+#ifndef _WIN32
+    if (tarnwick::host::is_vst3(o.positional[0])) {
+        std::vector<std::pair<std::string, std::string>> values;
+        for (const std::string& set : o.sets) {
+            const auto eq = set.find('=');
+            if (eq == std::string::npos) return fail("--set needs NAME=VALUE, got " + set);
+            values.emplace_back(set.substr(0, eq), set.substr(eq + 1));
+        }
+        return tarnwick::host::run_gui_vst3(o.positional[0], g, values);
+    }
+#endif
     auto lib = load_library(o.positional[0], error);
     if (!lib) return fail(error);
     auto p = HostedPlugin::create(*lib, "", error);

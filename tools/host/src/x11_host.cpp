@@ -2,7 +2,11 @@
 
 #include "x11_host.h"
 
+#include <X11/Xutil.h>
 #include <poll.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <thread>
@@ -88,6 +92,37 @@ void host_tick(HostedPlugin& p) {
     for (const auto& t : std::vector(p.timers)) {
         if (timer != nullptr) timer->on_timer(p.plugin(), t.id);
     }
+}
+
+/// An 8-bit channel from a pixel, whatever the screen's channel mask
+/// (5 or 6 bits on 16-bit screens, 10 on 30-bit ones).
+unsigned char channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0)
+        ++shift;
+    const unsigned long max = mask >> shift;
+    const unsigned long value = (pixel & mask) >> shift;
+    return static_cast<unsigned char>((value * 255u + max / 2) / max);
+}
+
+bool save_screenshot(Display* display, Window window, std::uint32_t width, std::uint32_t height,
+                     const std::string& path) {
+    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+            unsigned char* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+            out[0] = channel(p, image->red_mask);
+            out[1] = channel(p, image->green_mask);
+            out[2] = channel(p, image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 3,
+                          rgb.data(), static_cast<int>(width) * 3) != 0;
 }
 
 }  // namespace tarnwick::host

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "clap_loader.h"
 
@@ -31,6 +32,10 @@ struct HostWindow {
     /// Handles our own window's events; false once the user closed it.
     bool still_open();
 };
+
+/// Writes `window`'s pixels (any screen depth) to a PNG file.
+bool save_screenshot(Display* display, Window window, std::uint32_t width, std::uint32_t height,
+                     const std::string& path);
 
 /// Embeds the plug-in's created editor in `host` and follows its resize
 /// requests; false when set_parent refuses.

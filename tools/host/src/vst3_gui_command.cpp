@@ -1,0 +1,239 @@
+// ostrel-host gui for a VST3 bundle (Linux): the plug-in's view embedded in a
+// window of ours through "X11EmbedWindowID", with a plug-in frame that
+// answers resize requests and a run loop that serves the view's timers and
+// file descriptors, as a VST3 host's main loop does.
+
+#include "vst3_gui_command.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "player.h"
+#include "tarnwick/vst3/com.h"
+#include "vst3_loader.h"
+#include "x11_host.h"
+
+namespace tarnwick::host {
+namespace {
+
+using tarnwick::vst3::same_iid;
+
+/// The host's side of an open view: IPlugFrame and Linux::IRunLoop.
+class Frame {
+  public:
+    Frame(HostWindow& window) : window_(window) {}
+    v3_plugin_frame** frame() { return reinterpret_cast<v3_plugin_frame**>(&frame_face_); }
+
+    /// One turn of the main loop: readable fds, then due timers.
+    void tick() {
+        std::vector<pollfd> fds;
+        for (const auto& w : watches_)
+            fds.push_back({w.fd, POLLIN, 0});
+        if (!fds.empty() && poll(fds.data(), fds.size(), 0) > 0) {
+            for (std::size_t i = 0; i < fds.size() && i < watches_.size(); ++i) {
+                if ((fds[i].revents & POLLIN) != 0)
+                    v3_cpp_obj(watches_[i].handler)->on_fd_is_set(watches_[i].handler, fds[i].fd);
+            }
+        }
+        for (auto* timer : std::vector(timers_))
+            v3_cpp_obj(timer)->on_timer(timer);
+    }
+    std::size_t timer_count() const { return timers_.size(); }
+    std::size_t watch_count() const { return watches_.size(); }
+    v3_plugin_view** view = nullptr;
+
+  private:
+    struct FrameTable : v3_funknown {
+        v3_plugin_frame frame;
+    };
+    struct LoopTable : v3_funknown {
+        v3_run_loop loop;
+    };
+    using FrameFace = tarnwick::vst3::Face<Frame, FrameTable>;
+    using LoopFace = tarnwick::vst3::Face<Frame, LoopTable>;
+    struct Watch {
+        v3_event_handler** handler;
+        int fd;
+    };
+
+    static v3_result V3_API query(void* self, const v3_tuid iid, void** obj) {
+        Frame& f = FrameFace::of(self);
+        if (same_iid(iid, v3_funknown_iid) || same_iid(iid, v3_plugin_frame_iid)) {
+            *obj = &f.frame_face_;
+        } else if (same_iid(iid, v3_run_loop_iid)) {
+            *obj = &f.loop_face_;
+        } else {
+            *obj = nullptr;
+            return V3_NO_INTERFACE;
+        }
+        return V3_OK;
+    }
+    template <class Table>
+    static void unknown(Table& t) {
+        t.query_interface = &query;
+        t.ref = [](void*) -> std::uint32_t { return 1; };
+        t.unref = [](void*) -> std::uint32_t { return 1; };
+    }
+    static const FrameTable FRAME_TABLE;
+    static const LoopTable LOOP_TABLE;
+
+    HostWindow& window_;
+    FrameFace frame_face_{&FRAME_TABLE, this};
+    LoopFace loop_face_{&LOOP_TABLE, this};
+    std::vector<v3_timer_handler**> timers_;
+    std::vector<Watch> watches_;
+};
+
+const Frame::FrameTable Frame::FRAME_TABLE = [] {
+    FrameTable t{};
+    unknown(t);
+    t.frame.resize_view = [](void* self, v3_plugin_view** view, v3_view_rect* rect) -> v3_result {
+        Frame& f = FrameFace::of(self);
+        if (rect == nullptr || view == nullptr) return V3_INVALID_ARG;
+        // A host that grants the size resizes its window, then tells the view.
+        f.window_.resize(static_cast<std::uint32_t>(rect->right - rect->left),
+                         static_cast<std::uint32_t>(rect->bottom - rect->top));
+        v3_cpp_obj(view)->on_size(view, rect);
+        return V3_OK;
+    };
+    return t;
+}();
+
+const Frame::LoopTable Frame::LOOP_TABLE = [] {
+    LoopTable t{};
+    unknown(t);
+    t.loop.register_event_handler = [](void* self, v3_event_handler** handler,
+                                       int fd) -> v3_result {
+        LoopFace::of(self).watches_.push_back({handler, fd});
+        return V3_OK;
+    };
+    t.loop.unregister_event_handler = [](void* self, v3_event_handler** handler) -> v3_result {
+        auto& w = LoopFace::of(self).watches_;
+        w.erase(std::remove_if(w.begin(), w.end(),
+                               [handler](const Watch& x) { return x.handler == handler; }),
+                w.end());
+        return V3_OK;
+    };
+    t.loop.register_timer = [](void* self, v3_timer_handler** handler, std::uint64_t) -> v3_result {
+        LoopFace::of(self).timers_.push_back(handler);
+        return V3_OK;
+    };
+    t.loop.unregister_timer = [](void* self, v3_timer_handler** handler) -> v3_result {
+        auto& timers = LoopFace::of(self).timers_;
+        timers.erase(std::remove(timers.begin(), timers.end(), handler), timers.end());
+        return V3_OK;
+    };
+    return t;
+}();
+
+}  // namespace
+
+int run_gui_vst3(const std::string& bundle, const GuiOptions& options,
+                 const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string error;
+    auto module = Vst3Module::open(bundle, error);
+    std::unique_ptr<HostedVst3> p;
+    if (module) p = HostedVst3::create(*module, error);
+    if (!p) {
+        std::cerr << "ostrel-host: " << error << "\n";
+        return 1;
+    }
+    for (const auto& [name, text] : values) {
+        const auto id = p->find_param(name);
+        const auto value = id ? p->text_value(*id, text) : std::nullopt;
+        if (!value) {
+            std::cerr << "ostrel-host: the plug-in refused " << name << "=" << text << "\n";
+            return 1;
+        }
+        p->queue(*id, *value);
+    }
+    if (options.play && !(p->set_channels(2) && p->activate(48000.0, 720))) {
+        std::cerr << "ostrel-host: activate failed\n";
+        return 1;
+    }
+    Display* display = open_display();
+    if (display == nullptr) {
+        std::cerr << "ostrel-host: cannot open the X display (is DISPLAY set?)\n";
+        return 1;
+    }
+    auto* controller = p->controller();
+    v3_plugin_view** view = v3_cpp_obj(controller)->create_view(controller, "editor");
+    if (view == nullptr) {
+        std::cerr << "ostrel-host: the plug-in has no editor view\n";
+        XCloseDisplay(display);
+        return 1;
+    }
+    int result = 0;
+    {
+        if (options.scale != 1.0) {
+            auto** scale = tarnwick::vst3::query<v3_plugin_view_content_scale>(
+                view, v3_plugin_view_content_scale_iid);
+            if (scale == nullptr || v3_cpp_obj(scale)->set_content_scale_factor(
+                                        scale, static_cast<float>(options.scale)) != V3_OK) {
+                std::cerr << "ostrel-host: the plug-in refused the scale " << options.scale << "\n";
+            }
+            tarnwick::vst3::release(scale);
+        }
+        v3_view_rect rect{};
+        v3_cpp_obj(view)->get_size(view, &rect);
+        HostWindow host(display, static_cast<std::uint32_t>(rect.right - rect.left),
+                        static_cast<std::uint32_t>(rect.bottom - rect.top));
+        Frame frame(host);
+        frame.view = view;
+        v3_cpp_obj(view)->set_frame(view, frame.frame());
+        const auto opening = std::chrono::steady_clock::now();
+        if (v3_cpp_obj(view)->attached(view, reinterpret_cast<void*>(host.window),
+                                       V3_VIEW_PLATFORM_TYPE_X11) == V3_OK) {
+            frame.tick();  // the first frame
+            std::printf("editor opened and drew its first frame in %.1f ms (%zu timer, %zu fd)\n",
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  opening)
+                            .count(),
+                        frame.timer_count(), frame.watch_count());
+            Player player([&p](auto& in, auto& out, std::uint32_t n) { p->process(in, out, n); },
+                          options.music);
+            auto next = std::chrono::steady_clock::now();
+            for (int frames = 1; host.still_open(); ++frames) {
+                next += std::chrono::milliseconds(15);
+                std::this_thread::sleep_until(next);
+                if (options.play) player.block();
+                frame.tick();
+                if (options.frames > 0 && frames >= options.frames) break;
+            }
+            for (const Vst3Edit& e : p->edits) {
+                std::printf("edit: %s %u %g\n",
+                            e.kind == Vst3Edit::Kind::Begin     ? "begin"
+                            : e.kind == Vst3Edit::Kind::Perform ? "perform"
+                                                                : "end",
+                            e.id, e.value);
+            }
+            if (!options.screenshot.empty()) {
+                XSync(display, False);
+                if (save_screenshot(display, host.window, host.width, host.height,
+                                    options.screenshot)) {
+                    std::cout << "screenshot " << host.width << "x" << host.height << " written to "
+                              << options.screenshot << "\n";
+                } else {
+                    std::cerr << "ostrel-host: could not write " << options.screenshot << "\n";
+                    result = 1;
+                }
+            }
+            v3_cpp_obj(view)->removed(view);
+        } else {
+            std::cerr << "ostrel-host: the plug-in could not open its editor\n";
+            result = 1;
+        }
+        v3_cpp_obj(view)->set_frame(view, nullptr);
+        tarnwick::vst3::release(view);
+    }
+    XCloseDisplay(display);
+    return result;
+}
+
+}  // namespace tarnwick::host
