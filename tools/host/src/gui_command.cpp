@@ -83,17 +83,8 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
                 host_tick(p);
                 if (options.frames > 0 && frames >= options.frames) break;
             }
-            if (!options.screenshot.empty()) {
-                XSync(display, False);
-                if (save_screenshot(display, host.window, host.width, host.height,
-                                    options.screenshot)) {
-                    std::cout << "screenshot " << host.width << "x" << host.height << " written to "
-                              << options.screenshot << "\n";
-                } else {
-                    std::cerr << "ostrel-host: could not write " << options.screenshot << "\n";
-                    result = 1;
-                }
-            }
+            if (!options.screenshot.empty() && !write_screenshot(host, options.screenshot))
+                result = 1;
         } else {
             std::cerr << "ostrel-host: the plug-in could not open its editor\n";
             for (const std::string& line : p.log)

@@ -137,13 +137,12 @@ const Frame::LoopTable Frame::LOOP_TABLE = [] {
 int run_gui_vst3(const std::string& bundle, const GuiOptions& options,
                  const std::vector<std::pair<std::string, std::string>>& values) {
     std::string error;
-    auto module = Vst3Module::open(bundle, error);
-    std::unique_ptr<HostedVst3> p;
-    if (module) p = HostedVst3::create(*module, error);
-    if (!p) {
+    LoadedVst3 loaded = load_vst3(bundle, error);
+    if (!loaded.plugin) {
         std::cerr << "ostrel-host: " << error << "\n";
         return 1;
     }
+    HostedVst3* p = loaded.plugin.get();
     for (const auto& [name, text] : values) {
         const auto id = p->find_param(name);
         const auto value = id ? p->text_value(*id, text) : std::nullopt;
@@ -196,7 +195,7 @@ int run_gui_vst3(const std::string& bundle, const GuiOptions& options,
                                                                   opening)
                             .count(),
                         frame.timer_count(), frame.watch_count());
-            Player player([&p](auto& in, auto& out, std::uint32_t n) { p->process(in, out, n); },
+            Player player([p](auto& in, auto& out, std::uint32_t n) { p->process(in, out, n); },
                           options.music);
             auto next = std::chrono::steady_clock::now();
             for (int frames = 1; host.still_open(); ++frames) {
@@ -213,17 +212,8 @@ int run_gui_vst3(const std::string& bundle, const GuiOptions& options,
                                                                 : "end",
                             e.id, e.value);
             }
-            if (!options.screenshot.empty()) {
-                XSync(display, False);
-                if (save_screenshot(display, host.window, host.width, host.height,
-                                    options.screenshot)) {
-                    std::cout << "screenshot " << host.width << "x" << host.height << " written to "
-                              << options.screenshot << "\n";
-                } else {
-                    std::cerr << "ostrel-host: could not write " << options.screenshot << "\n";
-                    result = 1;
-                }
-            }
+            if (!options.screenshot.empty() && !write_screenshot(host, options.screenshot))
+                result = 1;
             v3_cpp_obj(view)->removed(view);
         } else {
             std::cerr << "ostrel-host: the plug-in could not open its editor\n";

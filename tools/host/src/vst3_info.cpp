@@ -9,18 +9,18 @@ namespace tarnwick::host {
 
 int info_vst3(const std::string& bundle) {
     std::string error;
-    auto module = Vst3Module::open(bundle, error);
-    std::unique_ptr<HostedVst3> p;
-    if (module) p = HostedVst3::create(*module, error);
-    if (!p) {
+    LoadedVst3 loaded = load_vst3(bundle, error);
+    if (!loaded.plugin) {
         std::cerr << "ostrel-host: " << error << "\n";
         return 1;
     }
+    HostedVst3* p = loaded.plugin.get();
     const v3_class_info_2& c = p->class_info();
     std::cout << "plug-in:     " << c.name << " " << c.version << " by " << c.vendor
               << "\nformat:      VST3 (" << c.category << ", " << c.sdk_version << ")"
-              << "\nbinary:      " << module->binary() << "\nsubcategories: " << c.sub_categories
-              << "\nclass flags: " << c.class_flags << "\n";
+              << "\nbinary:      " << loaded.module->binary()
+              << "\nsubcategories: " << c.sub_categories << "\nclass flags: " << c.class_flags
+              << "\n";
     for (std::uint32_t channels : {2u, 1u}) {
         std::cout << (channels == 2 ? "stereo" : "mono")
                   << " in and out: " << (p->set_channels(channels) ? "accepted" : "refused")

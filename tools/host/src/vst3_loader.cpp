@@ -474,6 +474,13 @@ std::optional<std::vector<std::uint8_t>> HostedVst3::save_state() const {
     return std::move(stream.bytes);
 }
 
+LoadedVst3 load_vst3(const std::string& bundle, std::string& error) {
+    LoadedVst3 loaded;
+    loaded.module = Vst3Module::open(bundle, error);
+    if (loaded.module) loaded.plugin = HostedVst3::create(*loaded.module, error);
+    return loaded;
+}
+
 bool HostedVst3::load_state(const std::vector<std::uint8_t>& blob) {
     MemoryStream stream;
     stream.bytes = blob;

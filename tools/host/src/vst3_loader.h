@@ -101,4 +101,11 @@ class HostedVst3 {
     double sample_rate_ = 48000.0;
 };
 
+/// A bundle and its first audio effect, created (both null on failure).
+struct LoadedVst3 {
+    std::unique_ptr<Vst3Module> module;
+    std::unique_ptr<HostedVst3> plugin;  // declared last: released before the module
+};
+LoadedVst3 load_vst3(const std::string& bundle, std::string& error);
+
 }  // namespace tarnwick::host

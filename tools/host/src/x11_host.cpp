@@ -9,6 +9,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -123,6 +124,17 @@ bool save_screenshot(Display* display, Window window, std::uint32_t width, std::
     XDestroyImage(image);
     return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 3,
                           rgb.data(), static_cast<int>(width) * 3) != 0;
+}
+
+bool write_screenshot(const HostWindow& host, const std::string& path) {
+    XSync(host.display, False);
+    if (!save_screenshot(host.display, host.window, host.width, host.height, path)) {
+        std::cerr << "ostrel-host: could not write " << path << "\n";
+        return false;
+    }
+    std::cout << "screenshot " << host.width << "x" << host.height << " written to " << path
+              << "\n";
+    return true;
 }
 
 }  // namespace tarnwick::host

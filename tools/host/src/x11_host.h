@@ -37,6 +37,9 @@ struct HostWindow {
 bool save_screenshot(Display* display, Window window, std::uint32_t width, std::uint32_t height,
                      const std::string& path);
 
+/// Saves `host`'s window as it shows now and says where (or why not).
+bool write_screenshot(const HostWindow& host, const std::string& path);
+
 /// Embeds the plug-in's created editor in `host` and follows its resize
 /// requests; false when set_parent refuses.
 bool embed_editor(HostedPlugin& p, HostWindow& host);
