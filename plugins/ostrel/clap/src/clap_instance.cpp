@@ -200,10 +200,11 @@ clap_process_status ClapInstance::process(const clap_process_t* process) {
         process->audio_outputs_count > 0 && process->audio_outputs != nullptr
             ? process->audio_outputs
             : nullptr;
-    const clap_audio_buffer_t* in = process->audio_inputs_count > 0 && process->audio_inputs != nullptr
-                                        ? process->audio_inputs
-                                        : nullptr;
-    const bool no_32_bit_output = out != nullptr && out->channel_count > 0 && out->data32 == nullptr;
+    const clap_audio_buffer_t* in =
+        process->audio_inputs_count > 0 && process->audio_inputs != nullptr ? process->audio_inputs
+                                                                            : nullptr;
+    const bool no_32_bit_output =
+        out != nullptr && out->channel_count > 0 && out->data32 == nullptr;
     const bool only_64_bit_input =
         in != nullptr && in->channel_count > 0 && in->data32 == nullptr && in->data64 != nullptr;
     if (no_32_bit_output || only_64_bit_input) {

@@ -27,8 +27,7 @@ Instance::~Instance() {
     editor_->close_window();
 }
 
-bool Instance::activate(std::uint32_t channel_count, double sample_rate,
-                        std::uint32_t max_frames) {
+bool Instance::activate(std::uint32_t channel_count, double sample_rate, std::uint32_t max_frames) {
     const auto rate = static_cast<float>(sample_rate);
     std::unique_ptr<Engine> engine = plugin_.build_engine(channel_count, rate);
     if (!engine) return false;
