@@ -3,7 +3,7 @@
 ; changelog and the uninstaller in Program Files\Tarnwick\Ostrel, and an
 ; entry under "Apps & features". The uninstaller removes exactly these.
 ; makensis -DVERSION=... -DSTAGE=<folder with the files> -DOUTFILE=... ostrel.nsi
-Unicode true
+Target amd64-unicode
 SetCompressor /SOLID lzma
 SetDateSave off
 RequestExecutionLevel admin

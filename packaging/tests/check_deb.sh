@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it: lintian finds no error, dpkg installs
+# it, Debian's qtractor finds the CLAP in /usr/lib/clap and Ardour's scanner
+# the VST3 in /usr/lib/vst3, dpkg removes every file again. Run as root.
+set -euo pipefail
+deb=$(realpath "$1")
+echo "== lintian"
+lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v "root privileges" | tee /tmp/ostrel-lintian.txt || true
+if grep -q '^E:' /tmp/ostrel-lintian.txt; then echo "lintian reports errors"; exit 1; fi
+echo "== dpkg -i"
+dpkg -i "$deb" >/dev/null
+files=(/usr/lib/clap/Ostrel.clap /usr/lib/vst3/Ostrel.vst3/Contents/x86_64-linux/Ostrel.so
+       /usr/share/doc/ostrel/copyright /usr/share/doc/ostrel/changelog.gz
+       /usr/share/doc/ostrel/THIRD-PARTY-NOTICES)
+for f in "${files[@]}"; do [ -f "$f" ] || { echo "missing $f"; exit 1; }; done
+echo "== qtractor's CLAP scanner on /usr/lib/clap/Ostrel.clap"
+scanner=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
+if [ -x "$scanner" ]; then
+    line=$(echo "CLAP:/usr/lib/clap/Ostrel.clap" | QT_QPA_PLATFORM=offscreen timeout 60 "$scanner")
+    echo "$line"
+    echo "$line" | grep -q "Ostrel" || { echo "qtractor did not find Ostrel"; exit 1; }
+else
+    echo "SKIPPED: qtractor is not installed"
+fi
+echo "== Ardour's VST3 scanner on /usr/lib/vst3/Ostrel.vst3"
+if [ -x /usr/lib/ardour7/ardour-vst3-scanner ]; then
+    cache=$(mktemp -d)
+    XDG_CACHE_HOME="$cache" LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner \
+        -f /usr/lib/vst3/Ostrel.vst3 | grep "Found Plugin: Ostrel"
+    rm -rf "$cache"
+else
+    echo "SKIPPED: Ardour is not installed"
+fi
+echo "== dpkg -r"
+dpkg -r ostrel >/dev/null
+for f in "${files[@]}"; do [ ! -e "$f" ] || { echo "left behind: $f"; exit 1; }; done
+[ ! -e /usr/lib/vst3/Ostrel.vst3 ] || { echo "left behind: /usr/lib/vst3/Ostrel.vst3"; exit 1; }
+echo "debian package: 1 passed, 0 failed"

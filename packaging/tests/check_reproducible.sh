@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Two runs of scripts/package from the same commit, in different folders and
+# at different times, give the same bytes for every package; SHA256SUMS holds.
+#   check_reproducible.sh   (after scripts/package has run in this checkout)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+first=$(pwd)/out/release
+( cd "$first" && sha256sum -c SHA256SUMS )
+other=$(mktemp -d /tmp/ostrel-second-build.XXXXXX)
+trap 'rm -rf "$other"' EXIT
+git clone -q "$(pwd)" "$other/Ostrel"
+git -C "$other/Ostrel" checkout -q "$(git rev-parse HEAD)"
+mkdir -p "$other/Ostrel/build"
+cp -r build/deps "$other/Ostrel/build/deps"  # Dear ImGui's sources, as install-deps left them
+( cd "$other/Ostrel" && bash scripts/package > "$other/package.log" 2>&1 ) ||
+    { tail -30 "$other/package.log"; exit 1; }
+failed=0
+for f in "$first"/*; do
+    name=$(basename "$f")
+    if cmp -s "$f" "$other/Ostrel/out/release/$name"; then
+        echo "identical: $name"
+    else
+        echo "DIFFERS:   $name"
+        failed=$((failed + 1))
+    fi
+done
+echo "reproducible packages: $((failed == 0 ? 1 : 0)) passed, $failed failed"
+[ "$failed" -eq 0 ]
