@@ -81,7 +81,19 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
                 std::this_thread::sleep_until(next);
                 if (options.play) player.block();
                 host_tick(p);
+                if (options.drag && frames == DRAG_AT_FRAME) {
+                    drag_in_editor(host, options.scale, options.drag_x, options.drag_y,
+                                   options.drag_dy, [&p] { host_tick(p); });
+                    p.flush();
+                }
                 if (options.frames > 0 && frames >= options.frames) break;
+            }
+            for (const OutputEvent& e : p.output_events) {
+                std::printf("edit: %s %u %g\n",
+                            e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? "begin"
+                            : e.type == CLAP_EVENT_PARAM_VALUE       ? "perform"
+                                                                     : "end",
+                            e.id, e.value);
             }
             if (!options.screenshot.empty() && !write_screenshot(host, options.screenshot))
                 result = 1;

@@ -28,10 +28,10 @@
 #include "gui_command.h"
 #include "true_peak.h"
 #include "validate/validate.h"
+#include "vst3_gui_command.h"
 #include "vst3_info.h"
 #ifndef _WIN32
 #include "soak_command.h"
-#include "vst3_gui_command.h"
 #endif
 
 using tarnwick::host::Effect;
@@ -58,7 +58,7 @@ int usage() {
                  "  ostrel-host validate PLUGIN.clap [--only NAME] [--seed N] [--list]\n"
                  "  ostrel-host soak PLUGIN.clap [--seconds S]            (Linux, needs X)\n"
                  "  ostrel-host gui PLUGIN.clap|PLUGIN.vst3 [--scale F] [--screenshot FILE.png] "
-                 "[--frames N] "
+                 "[--frames N] [--drag X,Y,DY] "
                  "[--play | --play-file IN.wav] [--set NAME=VALUE]...\n";
     return 2;
 }
@@ -80,7 +80,7 @@ struct Options {
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
     static const char* with_value[] = {
         "--config", "--block",      "--state-in", "--state-out", "--bits", "--rate", "--seconds",
-        "--scale",  "--screenshot", "--frames",   "--play-file", "--only", "--seed"};
+        "--scale",  "--screenshot", "--frames",   "--play-file", "--only", "--seed", "--drag"};
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--set") {
@@ -505,6 +505,13 @@ int gui(const Options& o) {
         return fail("--frames takes a whole number from 1");
     }
     g.frames = static_cast<int>(frames);
+    if (o.values.count("--drag")) {
+        if (std::sscanf(o.values.at("--drag").c_str(), "%d,%d,%d", &g.drag_x, &g.drag_y,
+                        &g.drag_dy) != 3) {
+            return fail("--drag takes X,Y,DY in points");
+        }
+        g.drag = true;
+    }
     if (o.values.count("--screenshot")) {
         g.screenshot = o.values.at("--screenshot");
         if (g.frames == 0) g.frames = 20;
@@ -520,7 +527,6 @@ int gui(const Options& o) {
         for (std::size_t i = 0; i < music.interleaved.size(); ++i)
             g.music[i % music.channels][i / music.channels] = music.interleaved[i];
     }
-#ifndef _WIN32
     if (tarnwick::host::is_vst3(o.positional[0])) {
         std::vector<std::pair<std::string, std::string>> values;
         for (const std::string& set : o.sets) {
@@ -530,7 +536,6 @@ int gui(const Options& o) {
         }
         return tarnwick::host::run_gui_vst3(o.positional[0], g, values);
     }
-#endif
     auto lib = load_library(o.positional[0], error);
     if (!lib) return fail(error);
     auto p = HostedPlugin::create(*lib, "", error);

@@ -203,6 +203,10 @@ int run_gui_vst3(const std::string& bundle, const GuiOptions& options,
                 std::this_thread::sleep_until(next);
                 if (options.play) player.block();
                 frame.tick();
+                if (options.drag && frames == DRAG_AT_FRAME) {
+                    drag_in_editor(host, options.scale, options.drag_x, options.drag_y,
+                                   options.drag_dy, [&frame] { frame.tick(); });
+                }
                 if (options.frames > 0 && frames >= options.frames) break;
             }
             for (const Vst3Edit& e : p->edits) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// ostrel-host gui for a VST3 bundle (Linux, X11).
+// ostrel-host gui for a VST3 bundle (an X11 or a Win32 window of ours).
 
 #include <string>
 #include <utility>

@@ -9,6 +9,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -135,6 +136,44 @@ bool write_screenshot(const HostWindow& host, const std::string& path) {
     std::cout << "screenshot " << host.width << "x" << host.height << " written to " << path
               << "\n";
     return true;
+}
+
+void drag_in_editor(const HostWindow& host, double scale, int x, int y, int dy,
+                    const std::function<void()>& tick) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(host.display, host.window, &root, &parent, &children, &count);
+    if (count == 0) return;
+    const Window editor = children[0];
+    XFree(children);
+    const auto px = [scale](int v) { return static_cast<int>(v * scale); };
+    const auto send = [&](int type, int at_y) {
+        XEvent e{};
+        e.xany.type = type;
+        e.xany.display = host.display;
+        e.xany.window = editor;
+        if (type == MotionNotify) {
+            e.xmotion.x = px(x);
+            e.xmotion.y = px(at_y);
+            e.xmotion.state = Button1Mask;
+            e.xmotion.same_screen = True;
+        } else {
+            e.xbutton.x = px(x);
+            e.xbutton.y = px(at_y);
+            e.xbutton.button = Button1;
+            e.xbutton.same_screen = True;
+        }
+        XSendEvent(host.display, editor, True,
+                   ButtonPressMask | ButtonReleaseMask | PointerMotionMask, &e);
+        XSync(host.display, False);
+        tick();
+        tick();
+    };
+    send(ButtonPress, y);
+    const int step = dy < 0 ? -10 : 10;
+    for (int moved = step; std::abs(moved) <= std::abs(dy); moved += step)
+        send(MotionNotify, y + moved);
+    send(ButtonRelease, y + dy);
 }
 
 }  // namespace tarnwick::host

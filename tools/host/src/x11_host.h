@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "clap_loader.h"
@@ -39,6 +40,12 @@ bool save_screenshot(Display* display, Window window, std::uint32_t width, std::
 
 /// Saves `host`'s window as it shows now and says where (or why not).
 bool write_screenshot(const HostWindow& host, const std::string& path);
+
+/// A pointer drag in the editor (the host window's child) as the X server
+/// would deliver it: press at (x, y), move by dy in 10-point steps, release;
+/// `tick` runs after each event so the editor sees them one frame at a time.
+void drag_in_editor(const HostWindow& host, double scale, int x, int y, int dy,
+                    const std::function<void()>& tick);
 
 /// Embeds the plug-in's created editor in `host` and follows its resize
 /// requests; false when set_parent refuses.

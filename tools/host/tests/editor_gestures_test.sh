@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The editor of a built plug-in (CLAP file or VST3 bundle) in ostrel-host gui
+# under the X server given by xvfb-run: it opens and draws with music playing,
+# a drag on the Drive knob reaches the host as one gesture (begin, values up
+# to half the range, end), and the screenshot is written.
+#   editor_gestures_test.sh OSTREL-HOST PLUGIN SCREENSHOT.png
+set -euo pipefail
+out=$("$1" gui "$2" --play --frames 30 --drag 105,470,-90 --screenshot "$3")
+printf '%s\n' "$out" | grep -v "^edit: perform"
+drive=95852938
+printf '%s\n' "$out" | head -n 40 | grep -q "^edit: begin $drive" || { echo "no gesture begin"; exit 1; }
+printf '%s\n' "$out" | grep -q "^edit: perform $drive 0.5$" || { echo "the drag did not reach 0.5"; exit 1; }
+printf '%s\n' "$out" | grep -q "^edit: end $drive" || { echo "no gesture end"; exit 1; }
+printf '%s\n' "$out" | grep -q "^screenshot 980x640 written" || { echo "no screenshot"; exit 1; }
+echo "editor gestures: 1 passed, 0 failed"
