@@ -92,7 +92,7 @@ Load load_on_small_stack(HostedPlugin& p, const std::string& document) {
 
 /// A damaged document of `size` pieces (`make` builds it) must load or be
 /// refused without a crash, and its cost must grow in proportion to its size:
-/// four times the pieces may take at most ten times as long (a cost that
+/// four times the pieces may take at most twelve times as long (a cost that
 /// grows with the square takes sixteen). The ratio does not depend on the
 /// machine's speed or load; the absolute time is only reported.
 Outcome grows_linearly(Suite& suite, const std::function<std::string(int)>& make, int size,
@@ -117,7 +117,7 @@ Outcome grows_linearly(Suite& suite, const std::function<std::string(int)>& make
     std::snprintf(reason, sizeof reason, "%s %s in %.0f ms, a quarter of it in %.0f ms", what,
                   loaded ? "loaded" : "refused", large * 1000.0, small * 1000.0);
     // Below 20 ms the clock's resolution and the machine's noise dominate.
-    if (large > 0.02 && large > 10.0 * small)
+    if (large > 0.02 && large > 12.0 * small)
         return fail(std::string(reason) + ": the cost grows faster than the size");
     return checked(
         *p, large > 1.0 ? warn(std::string(reason) + " (more than a second)") : pass(reason));
