@@ -89,7 +89,10 @@ void Instance::reset() {
 ProcessStatus Instance::process(const HostBuffers& b) {
     tarnwick::dsp::ScopedFlushToZero ftz;
     std::lock_guard<std::mutex> guard(lock_);
+    return process_locked(b);
+}
 
+ProcessStatus Instance::process_locked(const HostBuffers& b) {
     // The output channels the engine runs on, and the input each one takes.
     float* outputs[2] = {nullptr, nullptr};
     const float* inputs[2] = {nullptr, nullptr};

@@ -52,8 +52,9 @@ class Instance {
 
     // Audio thread.
     void reset();
-    /// Processes one block; the host's buffers may alias in any way.
-    ProcessStatus process(const HostBuffers& buffers) OSTREL_NONBLOCKING;
+    /// Processes one block (at most max_frames() long) under the plug-in
+    /// lock; the host's buffers may alias in any way.
+    ProcessStatus process(const HostBuffers& buffers);
 
     /// Offline renders never play the editor's listen selector.
     void set_offline(bool offline) { plugin_.set_offline(offline); }
@@ -66,6 +67,8 @@ class Instance {
 
   private:
     void swap_engine(std::unique_ptr<Engine>& engine);
+    /// process() inside the lock: nothing here blocks, allocates or locks.
+    ProcessStatus process_locked(const HostBuffers& buffers) OSTREL_NONBLOCKING;
 
     Plugin plugin_;
     std::mutex lock_;  // around the engine's use and swap

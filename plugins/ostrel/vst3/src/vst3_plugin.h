@@ -55,7 +55,7 @@ class Vst3Plugin {
                               v3_speaker_arrangement* arrangement) const;
     v3_result setup_processing(const v3_process_setup* setup);
     v3_result set_processing(bool processing);
-    v3_result process(v3_process_data* data) OSTREL_NONBLOCKING;
+    v3_result process(v3_process_data* data);
     std::uint32_t tail_samples() const;
     // IEditController
     v3_result parameter_info(std::int32_t index, v3_param_info* info) const;
@@ -81,7 +81,7 @@ class Vst3Plugin {
     template <class FaceType>
     friend struct Tables;
 
-    void apply_parameter_changes(v3_param_changes** changes) OSTREL_NONBLOCKING;
+    void apply_parameter_changes(v3_param_changes** changes);
 
     ComponentFace component_{&COMPONENT, this};
     ProcessorFace processor_{&PROCESSOR, this};
