@@ -39,7 +39,7 @@ const StreamTable TABLE = [] {
         auto& s = *static_cast<Stream*>(self);
         const auto count = static_cast<std::size_t>(
             std::min<std::int64_t>({n, s.chunk, static_cast<std::int64_t>(s.bytes.size() - s.at)}));
-        std::memcpy(buffer, s.bytes.data() + s.at, count);
+        if (count > 0) std::memcpy(buffer, s.bytes.data() + s.at, count);
         s.at += count;
         *got = static_cast<std::int32_t>(count);
         return V3_OK;
