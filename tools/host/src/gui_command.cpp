@@ -4,6 +4,7 @@
 
 #include "gui_command.h"
 
+#include "editor_cost.h"
 #include "player.h"
 #include "x11_host.h"
 
@@ -37,6 +38,31 @@ bool editor_available(HostedPlugin& p, const clap_plugin_gui_t* gui) {
 }
 
 }  // namespace
+
+void run_editor(HostWindow& host, const GuiOptions& options, std::chrono::milliseconds period,
+                const std::function<void(std::vector<std::vector<float>>&,
+                                         std::vector<std::vector<float>>&, std::uint32_t)>& process,
+                const std::function<void()>& tick, const std::function<void()>& after_drag) {
+    Player player(process, options.music, options.stopped);
+    EditorCost cost(host.display, host.window);
+    auto next = std::chrono::steady_clock::now();
+    for (int frames = 1; host.still_open(); ++frames) {
+        next += period;
+        std::this_thread::sleep_until(next);
+        if (options.play) player.block();
+        cost.tick(tick);
+        if (options.drag && frames == DRAG_AT_FRAME) {
+            drag_in_editor(host, options.scale, options.drag_x, options.drag_y, options.drag_dy,
+                           tick);
+            after_drag();
+        }
+        if (options.frames > 0 && frames >= options.frames) break;
+    }
+    if (options.report_cost)
+        cost.report(!options.play     ? "(nothing processed)"
+                    : options.stopped ? "(silence processed, as a stopped transport)"
+                                      : "(playing)");
+}
 
 int run_gui(HostedPlugin& p, const GuiOptions& options) {
     const auto* gui = p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
@@ -72,22 +98,10 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
                                                                   opening)
                             .count());
             gui->show(p.plugin());
-            Player player([&p](auto& in, auto& out, std::uint32_t n) { p.process(in, out, n); },
-                          options.music);
-            const auto period = tick_period(p);
-            auto next = std::chrono::steady_clock::now();
-            for (int frames = 1; host.still_open(); ++frames) {
-                next += period;
-                std::this_thread::sleep_until(next);
-                if (options.play) player.block();
-                host_tick(p);
-                if (options.drag && frames == DRAG_AT_FRAME) {
-                    drag_in_editor(host, options.scale, options.drag_x, options.drag_y,
-                                   options.drag_dy, [&p] { host_tick(p); });
-                    p.flush();
-                }
-                if (options.frames > 0 && frames >= options.frames) break;
-            }
+            run_editor(
+                host, options, tick_period(p),
+                [&p](auto& in, auto& out, std::uint32_t n) { p.process(in, out, n); },
+                [&p] { host_tick(p); }, [&p] { p.flush(); });
             for (const OutputEvent& e : p.output_events) {
                 std::printf("edit: %s %u %g\n",
                             e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN ? "begin"

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,9 +12,11 @@ namespace tarnwick::host {
 
 struct GuiOptions {
     double scale = 1.0;
-    std::string screenshot;  ///< PNG written after the last frame
-    int frames = 0;          ///< 0: run until the window is closed
-    bool play = false;       ///< process audio while the editor runs
+    std::string screenshot;    ///< PNG written after the last frame
+    int frames = 0;            ///< 0: run until the window is closed
+    bool play = false;         ///< process audio while the editor runs
+    bool stopped = false;      ///< ...silence, as a host does with its transport stopped
+    bool report_cost = false;  ///< print the frames drawn and the CPU used
     /// Stereo music to play (looped) instead of the generated tone and bursts.
     std::vector<std::vector<float>> music;
     /// A pointer drag in the editor after its first frames: press at (x, y)
@@ -22,6 +27,16 @@ struct GuiOptions {
 
 /// The frame at which the --drag happens.
 inline constexpr int DRAG_AT_FRAME = 5;
+
+struct HostWindow;
+
+/// The editor's run after its first frame: `tick` every `period`, a block of
+/// audio through `process` before each while playing, the --drag, and the
+/// cost report; until the frames are done or the window is closed.
+void run_editor(HostWindow& host, const GuiOptions& options, std::chrono::milliseconds period,
+                const std::function<void(std::vector<std::vector<float>>&,
+                                         std::vector<std::vector<float>>&, std::uint32_t)>& process,
+                const std::function<void()>& tick, const std::function<void()>& after_drag);
 
 /// Opens the plug-in's editor in a window of ours and runs it.
 int run_gui(HostedPlugin& plugin, const GuiOptions& options);

@@ -36,7 +36,6 @@
 
 using tarnwick::host::Effect;
 using tarnwick::host::HostedPlugin;
-using tarnwick::host::ParamChange;
 using tarnwick::host::PluginLibrary;
 
 namespace {
@@ -59,7 +58,9 @@ int usage() {
                  "  ostrel-host soak PLUGIN.clap [--seconds S]            (Linux, needs X)\n"
                  "  ostrel-host gui PLUGIN.clap|PLUGIN.vst3 [--scale F] [--screenshot FILE.png] "
                  "[--frames N] [--drag X,Y,DY] "
-                 "[--play | --play-file IN.wav] [--set NAME=VALUE]...\n";
+                 "[--play | --play-file IN.wav | --stopped] [--cost] [--set NAME=VALUE]...\n"
+                 "    (--stopped processes silence, as a stopped transport; --cost prints the\n"
+                 "     frames the editor drew, the CPU it took and a frame's cost; Linux)\n";
     return 2;
 }
 
@@ -74,6 +75,8 @@ struct Options {
     std::map<std::string, std::string> values;
     bool no_latency_compensation = false;
     bool play = false;
+    bool stopped = false;
+    bool cost = false;
     bool list = false;
 };
 
@@ -90,6 +93,10 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
             o.no_latency_compensation = true;
         } else if (a == "--play") {
             o.play = true;
+        } else if (a == "--stopped") {
+            o.stopped = true;
+        } else if (a == "--cost") {
+            o.cost = true;
         } else if (a == "--list") {
             o.list = true;
         } else if (a.rfind("--", 0) == 0) {
@@ -516,7 +523,9 @@ int gui(const Options& o) {
         g.screenshot = o.values.at("--screenshot");
         if (g.frames == 0) g.frames = 20;
     }
-    g.play = o.play || o.values.count("--play-file") > 0;
+    g.stopped = o.stopped;
+    g.play = o.play || o.stopped || o.values.count("--play-file") > 0;
+    g.report_cost = o.cost;
     std::string error;
     if (o.values.count("--play-file")) {
         tarnwick::host::AudioFile music;

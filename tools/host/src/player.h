@@ -1,7 +1,8 @@
 #pragma once
 
 // Music for an open editor: one block per tick of the given stereo material
-// (looped) or of a generated sub with bursts, through the plug-in.
+// (looped), of a generated sub with bursts, or of silence (a stopped
+// transport), through the plug-in.
 
 #include <cmath>
 #include <cstdint>
@@ -16,11 +17,15 @@ class Player {
   public:
     using Process = std::function<void(std::vector<std::vector<float>>&,
                                        std::vector<std::vector<float>>&, std::uint32_t)>;
-    Player(Process process, const std::vector<std::vector<float>>& music)
-        : process_(std::move(process)), music_(music) {}
+    Player(Process process, const std::vector<std::vector<float>>& music, bool silent)
+        : process_(std::move(process)), music_(music), silent_(silent) {}
     void block() {
         constexpr std::uint32_t frames = 720;  // 15 ms at 48 kHz
         std::vector<std::vector<float>> in(2, std::vector<float>(frames)), out = in;
+        if (silent_) {
+            process_(in, out, frames);
+            return;
+        }
         if (!music_.empty() && !music_[0].empty()) {
             for (std::uint32_t i = 0; i < frames; ++i, ++n_) {
                 const std::size_t at = n_ % music_[0].size();
@@ -43,6 +48,7 @@ class Player {
   private:
     Process process_;
     const std::vector<std::vector<float>>& music_;
+    bool silent_;
     std::uint64_t n_ = 0;
 };
 

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "player.h"
 #include "tarnwick/vst3/com.h"
 #include "vst3_loader.h"
 #include "x11_host.h"
@@ -195,20 +194,10 @@ int run_gui_vst3(const std::string& bundle, const GuiOptions& options,
                                                                   opening)
                             .count(),
                         frame.timer_count(), frame.watch_count());
-            Player player([p](auto& in, auto& out, std::uint32_t n) { p->process(in, out, n); },
-                          options.music);
-            auto next = std::chrono::steady_clock::now();
-            for (int frames = 1; host.still_open(); ++frames) {
-                next += std::chrono::milliseconds(15);
-                std::this_thread::sleep_until(next);
-                if (options.play) player.block();
-                frame.tick();
-                if (options.drag && frames == DRAG_AT_FRAME) {
-                    drag_in_editor(host, options.scale, options.drag_x, options.drag_y,
-                                   options.drag_dy, [&frame] { frame.tick(); });
-                }
-                if (options.frames > 0 && frames >= options.frames) break;
-            }
+            run_editor(
+                host, options, std::chrono::milliseconds(15),
+                [p](auto& in, auto& out, std::uint32_t n) { p->process(in, out, n); },
+                [&frame] { frame.tick(); }, [] {});
             for (const Vst3Edit& e : p->edits) {
                 std::printf("edit: %s %u %g\n",
                             e.kind == Vst3Edit::Kind::Begin     ? "begin"

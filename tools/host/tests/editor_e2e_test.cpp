@@ -20,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include "editor_cost.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -189,6 +190,7 @@ class OpenEditor {
         frames(2);
     }
     Window parent() const { return parent_; }
+    Display* display() const { return display_; }
     Window focus() const {
         Window w = 0;
         int revert = 0;
@@ -259,6 +261,40 @@ float block_peak(tarnwick::host::HostedPlugin& p) {
     for (std::size_t n = 2400; n < 4800; ++n)
         peak = std::max(peak, std::fabs(out[0][n]));
     return peak;
+}
+
+TEST(EditorOnScreen, DrawsOnlyWhenWhatItShowsChanges) {
+    auto p = make_plugin();
+    ASSERT_TRUE(p->activate(48000.0, 1, 720));
+    ASSERT_TRUE(p->start_processing());
+    OpenEditor editor(*p);
+    tarnwick::host::EditorCost cost(editor.display(), editor.parent());
+    // Ticks of the host's timer, each after a 15 ms block; the frames shown.
+    const auto frames_in = [&](int ticks, float level) {
+        const std::uint64_t before = cost.frames();
+        for (int t = 0; t < ticks; ++t) {
+            Channels in(2, std::vector<float>(720)), out = in;
+            for (std::size_t n = 0; n < 720; ++n)
+                in[0][n] = in[1][n] = level * static_cast<float>((n / 40) % 2) - level / 2.0f;
+            p->process(in, out, 720);
+            cost.tick([&] { editor.frames(1); });
+        }
+        return cost.frames() - before;
+    };
+    frames_in(20, 0.0f);  // a stopped transport: the scope runs empty
+    EXPECT_EQ(frames_in(40, 0.0f), 0u) << "stopped transport";
+    // Playing: one frame per meter record (30 per second: 18 in 0.6 s) at most.
+    const std::uint64_t playing = frames_in(40, 0.5f);
+    EXPECT_GE(playing, 10u);
+    EXPECT_LE(playing, 19u);
+    frames_in(100, 0.0f);  // the meters fall for about a second
+    EXPECT_EQ(frames_in(40, 0.0f), 0u) << "stopped again";
+    set_param(*p, "Drive", 0.5);  // the host moves a knob
+    EXPECT_GE(frames_in(5, 0.0f), 1u);
+    EXPECT_EQ(frames_in(20, 0.0f), 0u);
+    editor.click(866, 18);  // input draws until the picture settles
+    frames_in(5, 0.0f);
+    EXPECT_EQ(frames_in(20, 0.0f), 0u);
 }
 
 TEST(EditorOnScreen, OpensInAnyParentOnThisScreen) {

@@ -1,9 +1,12 @@
 #include "tarnwick/ui/editor_glue.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "tarnwick/ui/palette.h"
+#include "tarnwick/ui/widgets.h"
 
 namespace tarnwick::ui {
 
@@ -46,14 +49,16 @@ void EditorGlue::show_resizable_area(const std::function<void()>& content) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, BG);
+    // The family's background is painted once, below: a flat fill under it
+    // would cost a software renderer a whole window of pixels per frame.
     constexpr ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
         ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse |
-        ImGuiWindowFlags_NoFocusOnAppearing;
+        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBackground;
     ImGui::Begin("##editor", nullptr, flags);
-    ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    paint_window_background(window->DrawList, window->Rect().Min, window->Rect().Max);
     content();
     resize_corner();
     ImGui::End();

@@ -1,5 +1,7 @@
 #include "ostrel_editor.h"
 
+#include <cstring>
+
 #include "ostrel/ui/editor_facts.h"
 
 #include "ostrel/ui/draw_editor.h"
@@ -68,6 +70,7 @@ bool OstrelEditor::show_window(std::uintptr_t parent, ResizeRequest ask_host_res
         tarnwick::ui::attach_kit(ctx, scale);
         tarnwick::ui::install_theme(ctx);
     };
+    callbacks.has_news = [this] { return has_news(); };
     callbacks.on_frame = [this](ImGuiContext*) {
         std::lock_guard<std::mutex> guard(state_lock_);
         frame_step();
@@ -127,6 +130,20 @@ void OstrelEditor::resize_window(tarnwick::ui::WindowSize logical) {
     if (window_) window_->resize(logical);
 }
 
+bool OstrelEditor::has_news() {
+    std::lock_guard<std::mutex> guard(state_lock_);
+    bool news = false;
+    MeterSnapshot incoming;
+    if (shared_->meters.take(incoming)) {
+        // A stopped transport still sends records, all alike: no news.
+        news = std::memcmp(&incoming, &state_.snapshot, sizeof incoming) != 0;
+        state_.snapshot = incoming;
+    }
+    for (std::size_t i = 0; i < PARAM_COUNT; ++i)
+        news |= (*params_)[i].unmodulated_plain() != drawn_values_[i];
+    return news;
+}
+
 void OstrelEditor::frame_step() {
     // 1. The newest meter record; none keeps the previous one.
     shared_->meters.take(state_.snapshot);
@@ -138,6 +155,7 @@ void OstrelEditor::frame_step() {
     for (std::size_t i = 0; i < PARAM_COUNT; ++i)
         values[i] = (*params_)[i].unmodulated_plain();
     const ui::ControlValues before = values;
+    drawn_values_ = values;
 
     // 3. The editor in its resizable area.
     glue_.show_resizable_area([&] { ui::draw_editor(values, state_); });

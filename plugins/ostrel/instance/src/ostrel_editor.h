@@ -57,6 +57,9 @@ class OstrelEditor {
 
     /// The frame step itself (public for headless tests).
     void frame_step();
+    /// Whether a frame may show something new: a meter record that differs
+    /// from the one drawn, or a value the host changed.
+    bool has_news();
     ui::EditorState& state() { return state_; }
 
   private:
@@ -68,6 +71,7 @@ class OstrelEditor {
     ParamEditQueue edits_;
     std::mutex state_lock_;
     ui::EditorState state_;
+    ui::ControlValues drawn_values_{};
     tarnwick::ui::EditorGlue glue_;
     ResizeRequest ask_host_resize_;
     std::function<void()> size_kept_;

@@ -112,8 +112,6 @@ void header_row(ControlValues& values, EditorState& state) {
 
 void draw_editor(ControlValues& values, EditorState& state) {
     using namespace tarnwick::ui;
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    paint_window_background(window->DrawList, window->Rect().Min, window->Rect().Max);
     state.hint = DEFAULT_HINT;
     const ImGuiIO& io = ImGui::GetIO();
     state.pointer_down = false;

@@ -24,7 +24,51 @@ ImGuiContext* GlWindow::create_toolkit_context() {
     return ctx;
 }
 
-void GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
+bool GlWindow::frame_due(ImGuiContext* ctx, const WindowCallbacks& callbacks, bool typing) {
+    const bool news = !callbacks.has_news || callbacks.has_news();
+    ImGui::SetCurrentContext(ctx);
+    const ImGuiIO& io = ImGui::GetIO();
+    bool held = false;
+    for (const bool down : io.MouseDown)
+        held |= down;
+    for (const bool down : io.KeysDown)
+        held |= down;
+    return news || input_ || must_present_ || settling_ || held || typing || capture_requested_;
+}
+
+std::uint64_t GlWindow::picture_hash(const ImDrawData& data) {
+    // FNV-1a over the vertices, indices and commands, a word at a time.
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    const auto mix = [&h](const void* bytes, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            h = (h ^ word) * 0x100000001B3ull;
+        }
+        for (; i < size; ++i)
+            h = (h ^ p[i]) * 0x100000001B3ull;
+    };
+    mix(&data.DisplaySize, sizeof data.DisplaySize);
+    mix(&data.FramebufferScale, sizeof data.FramebufferScale);
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList& list = *data.CmdLists[n];
+        mix(list.VtxBuffer.Data,
+            static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+        mix(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+            mix(&cmd.TextureId, sizeof cmd.TextureId);
+            mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+            mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+            mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+        }
+    }
+    return h;
+}
+
+bool GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
                           float scale) {
     ImGui::SetCurrentContext(ctx);
     ImGuiIO& io = ImGui::GetIO();
@@ -37,12 +81,23 @@ void GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, W
     ImGui::NewFrame();
     if (callbacks.on_frame) callbacks.on_frame(ctx);
     ImGui::Render();
+
+    // Input keeps frames coming until one equals the frame before it.
+    const std::uint64_t picture = picture_hash(*ImGui::GetDrawData());
+    settling_ = input_ || (settling_ && picture != last_picture_);
+    input_ = false;
+    last_picture_ = picture;
+    if (picture == presented_picture_ && !must_present_ && !capture_requested_) return false;
+    presented_picture_ = picture;
+    must_present_ = false;
+
     const WindowSize px = to_pixels(logical, scale);
     glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     capture_if_requested(px.width, px.height);
+    return true;
 }
 
 void GlWindow::button_pressed(ImGuiIO& io, int button) {
@@ -72,12 +127,18 @@ void GlWindow::key_changed(ImGuiIO& io, int key, bool down) {
 
 void GlWindow::end_of_tick(ImGuiIO& io) {
     for (int b = 0; b < 3; ++b) {
-        if (release_pending_[b]) io.MouseDown[b] = false;
+        if (release_pending_[b]) {
+            io.MouseDown[b] = false;
+            input_arrived();
+        }
         release_pending_[b] = false;
         pressed_this_tick_[b] = false;
     }
     for (int k = 0; k < KEY_SLOTS; ++k) {
-        if (key_release_pending_[k]) io.KeysDown[k] = false;
+        if (key_release_pending_[k]) {
+            io.KeysDown[k] = false;
+            input_arrived();
+        }
         key_release_pending_[k] = false;
         key_pressed_this_tick_[k] = false;
     }

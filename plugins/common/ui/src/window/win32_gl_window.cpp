@@ -185,11 +185,11 @@ class Win32GlWindow final : public GlWindow {
     void tick() override {
         if (hwnd_ == nullptr || paused()) return;
         if (callbacks_.before_frame) callbacks_.before_frame();
+        if (!frame_due(imgui_, callbacks_, need_ == KeyboardNeed::Text)) return;
         {
             SavedContext saved;
             wglMakeCurrent(dc_, context_);
-            draw_frame(imgui_, callbacks_, logical_, scale_);
-            SwapBuffers(dc_);
+            if (draw_frame(imgui_, callbacks_, logical_, scale_)) SwapBuffers(dc_);
             end_of_tick(ImGui::GetIO());
         }
         follow_keyboard_need(callbacks_.keyboard_need ? callbacks_.keyboard_need()
@@ -242,6 +242,7 @@ class Win32GlWindow final : public GlWindow {
     void resize(WindowSize logical) override {
         if (hwnd_ == nullptr) return;
         logical_ = logical;
+        contents_lost();
         const WindowSize px = to_pixels(logical_, scale_);
         SetWindowPos(hwnd_, nullptr, 0, 0, static_cast<int>(px.width), static_cast<int>(px.height),
                      SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -261,6 +262,28 @@ class Win32GlWindow final : public GlWindow {
 
     /// Returns the message's result, or -1 to let Windows handle it.
     LRESULT handle(UINT message, WPARAM w, LPARAM l) {
+        if (message == WM_TIMER) {
+            if (w == FRAME_TIMER) {
+                tick();
+                rearm_frame_timer();
+            }
+            return 0;
+        }
+        if (message == WM_ERASEBKGND) return 1;
+        if (message == WM_PAINT) {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd_, &ps);
+            EndPaint(hwnd_, &ps);
+            contents_lost();
+            return 0;
+        }
+        const LRESULT result = handle_input(message, w, l);
+        if (result >= 0) input_arrived();
+        return result;
+    }
+
+    /// Pointer, keyboard and focus messages into the toolkit's input.
+    LRESULT handle_input(UINT message, WPARAM w, LPARAM l) {
         ImGui::SetCurrentContext(imgui_);
         ImGuiIO& io = ImGui::GetIO();
         const auto mouse_at = [&] {
@@ -280,12 +303,6 @@ class Win32GlWindow final : public GlWindow {
             return 0;
         };
         switch (message) {
-            case WM_TIMER:
-                if (w == FRAME_TIMER) {
-                    tick();
-                    rearm_frame_timer();
-                }
-                return 0;
             case WM_MOUSEMOVE:
                 mouse_at();
                 return 0;
@@ -330,14 +347,6 @@ class Win32GlWindow final : public GlWindow {
             case WM_KILLFOCUS:
                 holding_focus_ = false;  // the host moved the focus on
                 return 0;
-            case WM_ERASEBKGND:
-                return 1;
-            case WM_PAINT: {
-                PAINTSTRUCT ps;
-                BeginPaint(hwnd_, &ps);
-                EndPaint(hwnd_, &ps);
-                return 0;
-            }
             default:
                 return -1;
         }

@@ -179,13 +179,12 @@ class X11GlWindow final : public GlWindow {
         process_events();
         if (dead_ || paused()) return;
         if (callbacks_.before_frame) callbacks_.before_frame();
-        if (dead_) return;
+        if (dead_ || !frame_due(imgui_, callbacks_, need_ == KeyboardNeed::Text)) return;
         {
             SavedContext saved;
             ErrorTrap trap(display_);
             glXMakeCurrent(display_, window_, context_);
-            draw_frame(imgui_, callbacks_, logical_, scale_);
-            glXSwapBuffers(display_, window_);
+            if (draw_frame(imgui_, callbacks_, logical_, scale_)) glXSwapBuffers(display_, window_);
             end_of_tick(ImGui::GetIO());
             if (trap.failed()) dead_ = true;
             need_now_ =
@@ -258,6 +257,11 @@ class X11GlWindow final : public GlWindow {
                 XEvent event;
                 XNextEvent(display_, &event);
                 handle(event, io);
+                if (event.type == Expose || event.type == ConfigureNotify) {
+                    contents_lost();
+                } else {
+                    input_arrived();
+                }
             }
             if (trap.failed()) dead_ = true;  // the parent went away under us
         }
@@ -268,6 +272,7 @@ class X11GlWindow final : public GlWindow {
         if (dead_) return;
         ErrorTrap trap(display_);
         logical_ = logical;
+        contents_lost();
         const WindowSize px = to_pixels(logical_, scale_);
         XResizeWindow(display_, window_, px.width, px.height);
         if (trap.failed()) dead_ = true;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The window layer: a child window inside the host's window with an OpenGL 3.2
-// core context, running one Dear ImGui frame per tick. The owner drives it
-// (the plug-in from the host's timer, the X connection's fd for input).
+// core context, running a Dear ImGui frame on a tick when what it shows may
+// have changed, and presenting it only when the picture did. The owner drives
+// it (the plug-in from the host's timer, the X connection's fd for input).
 
 #include <imgui.h>
 
@@ -19,6 +20,10 @@
 namespace tarnwick::ui {
 
 struct WindowCallbacks {
+    /// Every tick: whether what the editor shows may have changed outside the
+    /// window (new data, a value the host set). Input, exposure and resizes
+    /// the window sees itself. Without it, every tick draws.
+    std::function<bool()> has_news;
     /// Once, before the first frame, with the fresh context current.
     std::function<void(ImGuiContext*)> on_created;
     /// Every tick, before the toolkit's frame begins (pending resizes).
@@ -44,7 +49,7 @@ class GlWindow {
                                           std::string& error);
     virtual ~GlWindow() = default;
 
-    /// Handles pending input and draws one frame.
+    /// Handles pending input and draws a frame if anything may have changed.
     virtual void tick() = 0;
     /// Handles pending input without drawing.
     virtual void process_events() = 0;
@@ -56,11 +61,17 @@ class GlWindow {
     virtual const std::string& gl_description() const = 0;
 
     /// While paused (the host hid the editor) ticks handle input but draw nothing.
-    void set_paused(bool paused) { paused_ = paused; }
+    void set_paused(bool paused) {
+        if (paused_ && !paused) contents_lost();
+        paused_ = paused;
+    }
     bool paused() const { return paused_; }
 
-    /// Asks the next tick to read its frame back before presenting it.
-    void request_capture() { capture_requested_ = true; }
+    /// Asks the next tick to draw and read its frame back before presenting it.
+    void request_capture() {
+        capture_requested_ = true;
+        contents_lost();
+    }
     /// The captured frame: RGBA rows, top row first, in physical pixels.
     bool captured(std::uint32_t& width, std::uint32_t& height,
                   std::vector<std::uint8_t>& rgba) const {
@@ -76,9 +87,23 @@ class GlWindow {
     /// (the window layers feed keys as those indices).
     static ImGuiContext* create_toolkit_context();
 
+    /// Input arrived: the next tick runs a frame, and frames go on until the
+    /// picture settles (the toolkit shows some effects of input a frame late).
+    void input_arrived() { input_ = true; }
+    /// What the window showed is gone (exposed, resized, shown again): the
+    /// next tick draws and presents.
+    void contents_lost() { must_present_ = true; }
+
+    /// Whether this tick runs a frame: news from the owner, input, lost
+    /// contents, a picture still settling, a button or key held, or text
+    /// being typed (the caret blinks). Asks the owner for news every time.
+    bool frame_due(ImGuiContext* ctx, const WindowCallbacks& callbacks, bool typing);
+
     /// With the window's GL context current: runs one toolkit frame at the
-    /// given size and draws it into the back buffer (the caller presents it).
-    void draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
+    /// given size and, when its picture differs from the one on screen (or
+    /// that was lost), draws it into the back buffer and returns true: the
+    /// caller then presents it.
+    bool draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
                     float scale);
 
     /// Pointer buttons: a press and release within one tick keep the button
@@ -97,6 +122,8 @@ class GlWindow {
   private:
     /// Reads the current back buffer if a capture was requested.
     void capture_if_requested(std::uint32_t width, std::uint32_t height);
+    /// What the toolkit asks to draw, as one number: equal pictures, equal numbers.
+    static std::uint64_t picture_hash(const ImDrawData& data);
 
     std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
     bool pressed_this_tick_[3] = {};
@@ -106,6 +133,11 @@ class GlWindow {
     bool key_release_pending_[KEY_SLOTS] = {};
     bool capture_requested_ = false;
     bool paused_ = false;
+    bool input_ = false;
+    bool must_present_ = true;
+    bool settling_ = false;
+    std::uint64_t last_picture_ = 0;       // the last frame run
+    std::uint64_t presented_picture_ = 0;  // the last frame presented
     std::uint32_t capture_width_ = 0;
     std::uint32_t capture_height_ = 0;
     std::vector<std::uint8_t> capture_;
