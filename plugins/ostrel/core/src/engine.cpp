@@ -10,13 +10,9 @@ namespace ostrel {
 
 using tarnwick::dsp::db_to_gain;
 using tarnwick::dsp::exp_f;
-using tarnwick::dsp::max_ignore_nan;
-using tarnwick::dsp::min_ignore_nan;
 using tarnwick::dsp::Oversampler;
 using tarnwick::dsp::svf_highpass;
 using tarnwick::dsp::svf_lowpass;
-using tarnwick::dsp::svf_tick;
-using tarnwick::dsp::tanh_f;
 using tarnwick::dsp::to_count;
 
 void ChannelState::clear() {
@@ -62,9 +58,7 @@ Result<Engine> Engine::create(float sample_rate, std::uint64_t channel_count) {
     const float r = e.oversampled_rate_;
     // Until settings arrive the engine runs at the default settings.
     const Settings defaults{};
-    e.coefficients_.split_lowpass = svf_lowpass(r, defaults.split_hz, SPLIT_Q);
-    e.coefficients_.split_highpass = svf_highpass(r, defaults.split_hz, SPLIT_Q);
-    e.coefficients_.release = exp_f(-1.0f / (defaults.hold_ms * r * 0.001f));
+    e.recompute_coefficients(defaults);
     // The hold in seconds as a literal: the default 60 ms, written as create
     // has always computed it (60 * 0.001 rounds differently from 0.06).
     static_assert(PARAMS[HOLD].default_value == 60.0f);
@@ -73,12 +67,9 @@ Result<Engine> Engine::create(float sample_rate, std::uint64_t channel_count) {
     e.bypass_coefficient_ = 1.0f - exp_f(-1.0f / (BYPASS_GLIDE_MS * sample_rate * 0.001f));
     e.mean_square_coefficient_ = 1.0f - exp_f(-1.0f / (MEAN_SQUARE_MS * r * 0.001f));
     e.drive_gain_ = 1.0f;
-    e.ceiling_gain_ = db_to_gain(defaults.ceiling_db);
+    e.ceiling_gain_ = e.ceiling_target_;
     e.bypass_mix_ = 0.0f;
-    e.soft_fraction_ = 0.0f;
-    e.settings_ = Settings{};
-    e.drive_target_ = db_to_gain(e.settings_.drive_db);
-    e.ceiling_target_ = db_to_gain(e.settings_.ceiling_db);
+    e.settings_ = defaults;
     e.initialised_ = false;
     return e;
 }
@@ -97,11 +88,7 @@ void Engine::recompute_coefficients(const Settings& s) {
 Status Engine::apply_settings(const Settings& s) {
     if (const Status valid = validate(s); !valid.ok()) return valid;
 
-    const Settings& old = settings_;
-    const bool unchanged = s.drive_db == old.drive_db && s.ceiling_db == old.ceiling_db &&
-                           s.split_hz == old.split_hz && s.hold_ms == old.hold_ms &&
-                           s.soft_percent == old.soft_percent && s.bypass == old.bypass;
-    if (initialised_ && unchanged) {
+    if (initialised_ && s == settings_) {
         settings_ = s;
         return Status::success();
     }

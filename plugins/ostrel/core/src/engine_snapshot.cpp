@@ -15,9 +15,9 @@ using tarnwick::dsp::min_ignore_nan;
 
 namespace {
 
-/// A zero peak reads -120 dB; a tiny non-zero one reads down to -180 dB.
+/// A zero peak reads SILENT_PEAK_DB; a tiny non-zero one reads down to -180 dB.
 float peak_db(float peak) {
-    return peak > 0.0f ? 20.0f * log10_f(max_ignore_nan(peak, 1e-9f)) : -120.0f;
+    return peak > 0.0f ? 20.0f * log10_f(max_ignore_nan(peak, 1e-9f)) : SILENT_PEAK_DB;
 }
 
 /// How far a ratio exceeded 1, in dB; 0 when it never did.

@@ -78,7 +78,8 @@ inline Engine::FrameConstants Engine::advance_glides() {
     const float c = ceiling_gain_;
     const float soft = soft_fraction_;
     const float plain_knee_start = c * (1.0f - soft);
-    return FrameConstants{c, soft, plain_knee_start, c - plain_knee_start, 0.001f * c};
+    return FrameConstants{c, soft, plain_knee_start, c - plain_knee_start,
+                          OVERSHOOT_FLOOR_FRACTION * c};
 }
 
 inline float Engine::drive_input(float gain, float x) {

@@ -116,8 +116,10 @@ void Plugin::process_fast(Engine& engine, float* left, float* right, std::uint32
             right[i] =
                 stereo_engine ? finite_or_zero(right[i]) : 0.0f;  // a mono engine's right is 0
     }
-    // A stereo engine handed one channel hears silence on the right.
-    std::array<float, 256> silent_right;
+    // A stereo engine handed one channel hears silence on the right, a
+    // stack buffer's worth at a time.
+    constexpr std::size_t SILENT_RIGHT_FRAMES = 256;
+    std::array<float, SILENT_RIGHT_FRAMES> silent_right;
     for (std::uint32_t done = 0; done < frames;) {
         // Up to the next meter record, so it sees exactly the frames before it.
         std::uint32_t n = static_cast<std::uint32_t>(

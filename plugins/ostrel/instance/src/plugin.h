@@ -65,8 +65,6 @@ class Plugin {
     bool has_engine() const { return engine_ != nullptr; }
     std::uint64_t frames_since_snapshot() const { return frames_since_snapshot_; }
     std::uint64_t meter_interval() const { return meter_interval_; }
-    EnginePath path() const { return path_; }
-    void set_path(EnginePath path) { path_ = path; }
     /// While the host renders offline the output is the normal signal,
     /// whatever the editor's listen selector shows.
     void set_offline(bool offline) { offline_.store(offline, std::memory_order_relaxed); }
@@ -84,7 +82,7 @@ class Plugin {
     std::shared_ptr<SharedState> shared_;
     std::unique_ptr<Engine> engine_;
     std::uint64_t frames_since_snapshot_ = 0;
-    std::uint64_t meter_interval_ = 1600;
+    std::uint64_t meter_interval_ = 1;  // set from the rate in activate
     EnginePath path_;
     std::atomic<bool> offline_{false};
 };

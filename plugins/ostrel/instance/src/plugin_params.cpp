@@ -52,7 +52,6 @@ float from_normalized(const ParamInfo& info, double normalized) {
 Param::Param(const ParamInfo& info)
     : info_(info),
       plain_(info.default_value),
-      normalized_(static_cast<float>(to_normalized(info, info.default_value))),
       unmodulated_plain_(info.default_value),
       unmodulated_normalized_(static_cast<float>(to_normalized(info, info.default_value))) {}
 
@@ -87,19 +86,16 @@ void Param::apply_modulation() {
         const double n =
             clamp01(static_cast<double>(unmodulated_normalized()) + static_cast<double>(offset));
         plain_.store(n > 0.5 ? 1.0f : 0.0f, std::memory_order_relaxed);
-        normalized_.store(static_cast<float>(n), std::memory_order_relaxed);
         return;
     }
     if (offset == 0.0f) {
         // Unmodulated: the plain value is exactly the one that was set.
         plain_.store(unmodulated_plain(), std::memory_order_relaxed);
-        normalized_.store(unmodulated_normalized(), std::memory_order_relaxed);
         return;
     }
     const double n =
         clamp01(static_cast<double>(unmodulated_normalized()) + static_cast<double>(offset));
     plain_.store(from_normalized(info_, n), std::memory_order_relaxed);
-    normalized_.store(static_cast<float>(n), std::memory_order_relaxed);
 }
 
 std::string Param::value_text(double normalized) const {

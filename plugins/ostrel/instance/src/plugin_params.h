@@ -44,7 +44,6 @@ class Param {
 
     /// After host modulation: what the audio thread and the editor read.
     float plain() const { return plain_.load(std::memory_order_relaxed); }
-    float normalized() const { return normalized_.load(std::memory_order_relaxed); }
     float unmodulated_plain() const { return unmodulated_plain_.load(std::memory_order_relaxed); }
     float unmodulated_normalized() const {
         return unmodulated_normalized_.load(std::memory_order_relaxed);
@@ -70,7 +69,6 @@ class Param {
 
     const ParamInfo& info_;
     std::atomic<float> plain_;
-    std::atomic<float> normalized_;
     std::atomic<float> unmodulated_plain_;
     std::atomic<float> unmodulated_normalized_;
     std::atomic<float> modulation_{0.0f};

@@ -20,6 +20,8 @@ constexpr float PANEL_INSET = PANEL_MARGIN + PANEL_STROKE;
 constexpr ImU32 PANEL_TOP = tarnwick::ui::rgb(0x222429);
 constexpr ImU32 PANEL_BOTTOM = tarnwick::ui::rgb(0x191B1F);
 constexpr ImU32 PANEL_HIGHLIGHT = IM_COL32(255, 255, 255, 16);
+/// The title's font size, which the accent bar beside it matches in height.
+constexpr float TITLE_SIZE = 26.0f;
 
 /// `v` moved to the nearest whole physical pixel, so 1-point strokes drawn
 /// half a point inside it cover whole pixel rows.
@@ -83,19 +85,20 @@ ImRect panel(const std::function<void(float)>& contents) {
 void header_row(ControlValues& values, EditorState& state) {
     using namespace tarnwick::ui;
     const ImVec2 row_min = ImGui::GetCursorScreenPos();
-    const float row_height = std::max(ImGui::GetFrameHeight(), 26.0f * 1.2f);
+    const float row_height = std::max(ImGui::GetFrameHeight(), TITLE_SIZE * 1.2f);
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const auto centred_y = [&](float h) { return row_min.y + (row_height - h) * 0.5f; };
 
     // The accent bar, the title and the subtitle, left to right.
     float x = row_min.x;
-    painter->AddRectFilled(ImVec2(x, centred_y(26.0f)), ImVec2(x + 4.0f, centred_y(26.0f) + 26.0f),
-                           ACCENT, 1.0f);
+    painter->AddRectFilled(ImVec2(x, centred_y(TITLE_SIZE)),
+                           ImVec2(x + 4.0f, centred_y(TITLE_SIZE) + TITLE_SIZE), ACCENT, 1.0f);
     x += 4.0f + spacing;
-    ImFont* title_font = font(Family::Medium, 26.0f);
-    const ImVec2 title_size = title_font->CalcTextSizeA(26.0f, 1e9f, 0.0f, texts::TITLE);
-    painter->AddText(title_font, 26.0f, ImVec2(x, centred_y(title_size.y)), TEXT, texts::TITLE);
+    ImFont* title_font = font(Family::Medium, TITLE_SIZE);
+    const ImVec2 title_size = title_font->CalcTextSizeA(TITLE_SIZE, 1e9f, 0.0f, texts::TITLE);
+    painter->AddText(title_font, TITLE_SIZE, ImVec2(x, centred_y(title_size.y)), TEXT,
+                     texts::TITLE);
     x += title_size.x + spacing;
     ImFont* sub_font = font(Family::Proportional, 12.0f);
     const ImVec2 sub_size = sub_font->CalcTextSizeA(12.0f, 1e9f, 0.0f, texts::SUBTITLE);

@@ -30,6 +30,8 @@ constexpr ImU32 OUTPUT_COLUMN = IM_COL32(0xB8, 0xC0, 0xCC, 140);
 constexpr float STATUS_WIDTH = 250.0f;
 constexpr float PANEL_MIN_HEIGHT = 330.0f;
 constexpr float PLOT_LIMIT = 1.08f;
+/// A sub peak within 1 dB of silence's reading shows as no sub.
+constexpr float SUB_SHOWN_ABOVE_DB = SILENT_PEAK_DB + 1.0f;
 
 float ceiling_gain(float ceiling_db) {
     return static_cast<float>(std::pow(10.0, static_cast<double>(ceiling_db / 20.0f)));
@@ -56,7 +58,7 @@ StatusTexts status_texts(const ControlValues& values, const MeterSnapshot& s) {
         t.top_clipped = "not clipping";
     }
 
-    if (s.sub_peak_db > -119.0f) {
+    if (s.sub_peak_db > SUB_SHOWN_ABOVE_DB) {
         const float room = std::max(values[CEILING] - s.sub_peak_db, 0.0f);
         t.sub_and_room =
             format_fixed(s.sub_peak_db, 1) + " dBFS" + texts::DOT + format_fixed(room, 1) + " dB";
@@ -77,7 +79,9 @@ StatusTexts status_texts(const ControlValues& values, const MeterSnapshot& s) {
 }
 
 std::string scope_span_text(const MeterSnapshot& s) {
-    return format_fixed(2048.0f / std::max(s.sample_rate, 1.0f) * 1000.0f, 0) + " ms";
+    return format_fixed(
+               static_cast<float>(HISTORY_LENGTH) / std::max(s.sample_rate, 1.0f) * 1000.0f, 0) +
+           " ms";
 }
 
 std::string ceiling_label(float ceiling_db) {
@@ -145,7 +149,8 @@ void scope_panel(float content_width, const ControlValues& values, const MeterSn
         return std::isnan(v) ? mid : mid - std::clamp(v, -PLOT_LIMIT, PLOT_LIMIT) * scale;
     };
     const auto x = [&](std::size_t k) {
-        return left + static_cast<float>(k) * (right - left) / 255.0f;
+        return left +
+               static_cast<float>(k) * (right - left) / static_cast<float>(DISPLAY_COLUMNS - 1);
     };
 
     p->AddLine(ImVec2(left, mid), ImVec2(right, mid), ZERO_LINE, 1.0f);

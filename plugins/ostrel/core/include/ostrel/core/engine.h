@@ -22,14 +22,16 @@
 
 namespace ostrel {
 
-/// Glide times of the drive and ceiling gains and of the bypass mix, and the
-/// time constant of the meters' mean squares, in milliseconds.
 /// The sample rates the engine runs at; others are refused.
 inline constexpr float MIN_SAMPLE_RATE = 8000.0f;
 inline constexpr float MAX_SAMPLE_RATE = 384000.0f;
+/// Glide times of the drive and ceiling gains and of the bypass mix, and the
+/// time constant of the meters' mean squares, in milliseconds.
 inline constexpr float GAIN_GLIDE_MS = 20.0f;
 inline constexpr float BYPASS_GLIDE_MS = 10.0f;
 inline constexpr float MEAN_SQUARE_MS = 300.0f;
+/// Overshoots smaller than this fraction of the ceiling are not counted.
+inline constexpr float OVERSHOOT_FLOOR_FRACTION = 0.001f;
 
 /// Left then right; for a mono engine only the left value is used.
 using StereoFrame = std::array<float, 2>;
@@ -108,9 +110,6 @@ class Engine {
     float release_coefficient() const { return coefficients_.release; }
     const tarnwick::dsp::SvfCoefficients& split_lowpass() const {
         return coefficients_.split_lowpass;
-    }
-    const tarnwick::dsp::SvfCoefficients& split_highpass() const {
-        return coefficients_.split_highpass;
     }
     const ChannelState& channel(std::size_t index) const { return channels_[index]; }
 

@@ -21,6 +21,9 @@ inline constexpr std::size_t DISPLAY_COLUMNS = 256;
 inline constexpr std::size_t HISTORY_LENGTH = 2048;
 inline constexpr std::size_t FRAMES_PER_COLUMN = HISTORY_LENGTH / DISPLAY_COLUMNS;
 
+/// What a peak of exactly zero reads, in dB.
+inline constexpr float SILENT_PEAK_DB = -120.0f;
+
 /// One frame of the left channel's display history.
 struct HistoryEntry {
     float minimum = 0.0f;  ///< smallest of the frame's four listened 4x values

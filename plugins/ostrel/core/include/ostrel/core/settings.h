@@ -40,12 +40,32 @@ struct Settings {
     float hold_ms = PARAMS[HOLD].default_value;         ///< hold and release of the sub's peak
     float soft_percent = PARAMS[SOFT].default_value;    ///< knee of the top's clip
     bool bypass = PARAMS[BYPASS].default_value > 0.5f;  ///< crossfade to the delayed dry input
+
+    bool operator==(const Settings&) const = default;
 };
+
+/// Which field of the settings each continuous parameter sets, in field
+/// order (the switch is the bypass flag).
+struct SettingField {
+    ParamIndex param;
+    float Settings::*field;
+};
+inline constexpr std::array<SettingField, 5> SETTING_FIELDS{{
+    {DRIVE, &Settings::drive_db},
+    {CEILING, &Settings::ceiling_db},
+    {SPLIT, &Settings::split_hz},
+    {HOLD, &Settings::hold_ms},
+    {SOFT, &Settings::soft_percent},
+}};
+static_assert(SETTING_FIELDS.size() + 1 == PARAM_COUNT, "every parameter reaches the settings");
 
 /// The settings for plain values in host order (a switch as 0 or 1).
 constexpr Settings settings_from(const std::array<float, PARAM_COUNT>& plain) {
-    return {plain[DRIVE], plain[CEILING], plain[SPLIT],
-            plain[HOLD],  plain[SOFT],    plain[BYPASS] > 0.5f};
+    Settings s;
+    for (const SettingField& f : SETTING_FIELDS)
+        s.*f.field = plain[f.param];
+    s.bypass = plain[BYPASS] > 0.5f;
+    return s;
 }
 
 /// Non-finite values are reported before any range is looked at; ranges are
