@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "engine_steps.h"
 #include "tarnwick/dsp/float_ops.h"
@@ -23,22 +24,25 @@ void ChannelState::clear() {
 
 bool ChannelState::is_finite() const {
     using tarnwick::dsp::all_finite;
-    float filters[2 * 11];
-    std::size_t n = 0;
-    const auto gather = [&](const tarnwick::dsp::SvfState& s) {
-        filters[n++] = s.ic1eq;
-        filters[n++] = s.ic2eq;
+    using tarnwick::dsp::SvfState;
+    bool filters_finite = true;
+    const auto check = [&](const SvfState& s) {
+        filters_finite = filters_finite && std::isfinite(s.ic1eq) && std::isfinite(s.ic2eq);
     };
-    for (const auto* band : {&signal.sub_lowpass, &signal.top_highpass,
-                             &signal.engine_change_lowpass, &signal.plain_change_lowpass}) {
-        gather(band->stages[0]);
-        gather(band->stages[1]);
-    }
-    gather(signal.safety[0]);
-    gather(signal.safety[1]);
-    gather(signal.clip_correction);
+    for_each_filter(
+        [&](const auto& filter) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(filter)>, SvfState>) {
+                check(filter);
+            } else {
+                for (const auto* band : {&filter.first, &filter.second}) {
+                    for (const SvfState& stage : band->stages)
+                        check(stage);
+                }
+            }
+        },
+        signal);
     return oversampler.is_finite() && all_finite(dry_delay.data(), dry_delay.size()) &&
-           all_finite(filters, n) && all_finite(&signal.sub_envelope, 1);
+           filters_finite && all_finite(&signal.sub_envelope, 1);
 }
 
 Engine::Engine(float sample_rate, std::uint64_t channel_count)

@@ -9,6 +9,7 @@
 
 #include "ostrel/core/engine.h"
 #include "tarnwick/dsp/float_ops.h"
+#include "tarnwick/dsp/lanes.h"
 
 namespace ostrel {
 namespace engine_detail {
@@ -46,9 +47,10 @@ inline float knee_clip(float v, float knee_start, float knee_width, float limit)
     return std::copysign(magnitude, v);
 }
 
-/// Limits v to [-c, c]; a NaN passes through.
-inline float clamp_to(float v, float c) {
-    return v < -c ? -c : (v > c ? c : v);
+/// Limits v to [-c, c] (lane by lane); a NaN passes through.
+template <class V>
+inline V clamp_to(V v, V c) {
+    return tarnwick::dsp::clamp_symmetric(v, c);
 }
 
 inline float mean_square_step(float mean_square, float k, float v) {
@@ -121,44 +123,69 @@ OSTREL_ALWAYS_INLINE float clip_top(float top, float room, float soft) {
     return knee_clip<Tanh>(top, knee_start, knee_width, room);
 }
 
-OSTREL_ALWAYS_INLINE Engine::Sample4x Engine::signal_4x(SignalState& ch,
-                                                        const SignalCoefficients& c,
-                                                        float upsampled, ListenMode listen,
-                                                        const FrameConstants& k) {
+template <class V>
+Engine::FilterCoefficients<V> Engine::filter_coefficients(const SignalCoefficients& c) {
+    using Pair = tarnwick::dsp::Lr4Pair<V>;
+    const tarnwick::dsp::SvfCoefficients& high = c.split_highpass;
+    return {Pair::coefficients(c.split_lowpass, high),
+            Pair::coefficients(c.split_lowpass, c.split_lowpass),
+            {high.a1, high.a2, high.a3, high.m0, high.m1, high.m2}};
+}
+
+/// Each channel lane has its envelope in `envelopes` (a lane without a
+/// channel has none and gets silence). Reads and writes only `f` and the
+/// envelopes, so a caller may hand it local copies. The envelope and the
+/// clips run lane by lane, everything else on whole values.
+template <class V, class Tanh>
+OSTREL_ALWAYS_INLINE std::array<Engine::Sample4x, tarnwick::dsp::Lanes<V>::channels>
+Engine::signal_4x(SignalFilters<V>& f, SignalState* const* envelopes, const SignalCoefficients& c,
+                  const FilterCoefficients<V>& filters, V upsampled, ListenMode listen,
+                  const FrameConstants& k) {
     using tarnwick::dsp::svf_tick;
-    const float ceiling = k.ceiling;
+    using L = tarnwick::dsp::Lanes<V>;
+    const V ceiling(k.ceiling);
+    const auto& highpass = filters.highpass;
 
-    // Sub and its held peak envelope (updated before the room is taken, so
-    // the room always includes the current sample).
-    const float sub = ch.sub_lowpass.tick(c.split_lowpass, upsampled);
-    update_envelope(ch, c, std::fabs(sub));
-
-    // The top gets only the room the sub leaves below the ceiling.
-    const float top = ch.top_highpass.tick(c.split_highpass, upsampled);
-    const float room = room_left(ceiling, ch.sub_envelope);
-    const float clipped_top = clip_top(top, room, k.soft);
+    // The sub and the top, then the sub's held peak envelope (updated before
+    // the room is taken, so the room always includes the current sample) and
+    // the top clipped into the room the sub leaves below the ceiling.
+    const auto [sub, top] = f.split.tick(filters.split, upsampled, upsampled);
+    const auto subs = L::split(sub), tops = L::split(top);
+    std::array<float, L::count> rooms{}, clipped_tops{};
+    for (std::size_t i = 0; i < L::channels; ++i) {
+        if (envelopes[i] == nullptr) continue;
+        update_envelope(*envelopes[i], c, std::fabs(subs[i]));
+        rooms[i] = room_left(k.ceiling, envelopes[i]->sub_envelope);
+        clipped_tops[i] = clip_top<Tanh>(tops[i], rooms[i], k.soft);
+    }
+    const V clipped_top = L::join(clipped_tops);
 
     // Add back only the high-passed part of what the clip changed, so the
     // sub is never clipped here; then two high-passed safety passes.
-    const float recombined = top + sub;
-    const float corrected =
-        recombined + svf_tick(c.split_highpass, ch.clip_correction, clipped_top - top);
-    const float after_first_safety = corrected + svf_tick(c.split_highpass, ch.safety[0],
-                                                          clamp_to(corrected, ceiling) - corrected);
-    const float after_second_safety =
-        after_first_safety + svf_tick(c.split_highpass, ch.safety[1],
-                                      clamp_to(after_first_safety, ceiling) - after_first_safety);
-    const float output = clamp_to(after_second_safety, ceiling);
+    const V recombined = top + sub;
+    const V corrected = recombined + svf_tick(highpass, f.clip_correction, clipped_top - top);
+    const V after_first_safety =
+        corrected + svf_tick(highpass, f.safety[0], clamp_to(corrected, ceiling) - corrected);
+    const V after_second_safety =
+        after_first_safety +
+        svf_tick(highpass, f.safety[1], clamp_to(after_first_safety, ceiling) - after_first_safety);
+    const V output = clamp_to(after_second_safety, ceiling);
 
-    const float plain_clipped =
-        knee_clip(recombined, k.plain_knee_start, k.plain_knee_width, ceiling);
+    // The plain clipper, for comparison and for listening.
+    const auto recombined_lanes = L::split(recombined);
+    std::array<float, L::count> plain_lanes{};
+    for (std::size_t i = 0; i < L::channels; ++i) {
+        if (envelopes[i] == nullptr) continue;
+        plain_lanes[i] =
+            knee_clip<Tanh>(recombined_lanes[i], k.plain_knee_start, k.plain_knee_width, k.ceiling);
+    }
+    const V plain_clipped = L::join(plain_lanes);
 
     // The low band of what each clipper changed, for the meters.
-    const float engine_change = ch.engine_change_lowpass.tick(c.split_lowpass, output - recombined);
-    const float plain_change =
-        ch.plain_change_lowpass.tick(c.split_lowpass, plain_clipped - recombined);
+    const auto [engine_change, plain_change] =
+        f.change.tick(filters.change, output - recombined, plain_clipped - recombined);
 
-    float listened = output;
+    V listened = output;
     switch (listen) {
         case ListenMode::Plain:
             listened = plain_clipped;
@@ -169,7 +196,14 @@ OSTREL_ALWAYS_INLINE Engine::Sample4x Engine::signal_4x(SignalState& ch,
         case ListenMode::Normal:
             break;
     }
-    return {listened, sub, room, engine_change, plain_change, std::fabs(top)};
+    const auto listened_lanes = L::split(listened), engine_changes = L::split(engine_change),
+               plain_changes = L::split(plain_change);
+    std::array<Sample4x, L::channels> samples;
+    for (std::size_t i = 0; i < L::channels; ++i) {
+        samples[i] = {listened_lanes[i], subs[i],          rooms[i],
+                      engine_changes[i], plain_changes[i], std::fabs(tops[i])};
+    }
+    return samples;
 }
 
 inline void Engine::meter_4x(const Sample4x& s, const FrameConstants& k, HistoryEntry* history) {
@@ -196,7 +230,10 @@ inline void Engine::meter_4x(const Sample4x& s, const FrameConstants& k, History
 
 inline float Engine::nonlinear_4x(ChannelState& ch, float upsampled, ListenMode listen,
                                   const FrameConstants& k, HistoryEntry* history) {
-    const Sample4x s = signal_4x(ch.signal, coefficients_, upsampled, listen, k);
+    SignalState* const envelope[] = {&ch.signal};
+    const Sample4x s = signal_4x<float, ReferenceTanh>(ch.signal, envelope, coefficients_,
+                                                       filter_coefficients<float>(coefficients_),
+                                                       upsampled, listen, k)[0];
     meter_4x(s, k, history);
     return s.listened;
 }

@@ -19,6 +19,7 @@
 #include "ostrel/core/settings.h"
 #include "tarnwick/dsp/oversampler.h"
 #include "tarnwick/dsp/svf.h"
+#include "tarnwick/dsp/svf_lanes.h"
 
 namespace ostrel {
 
@@ -39,16 +40,33 @@ using StereoFrame = std::array<float, 2>;
 /// Length of the dry delay line: one more than the latency.
 inline constexpr std::size_t DRY_DELAY_LENGTH = LATENCY_SAMPLES + 1;
 
+/// The 4x signal path's filters, for the channels in V's lanes (a float: one
+/// channel).
+template <class V>
+struct SignalFilters {
+    /// The sub (low-pass) and the top (high-pass) of the driven input.
+    tarnwick::dsp::Lr4Pair<V> split{};
+    tarnwick::dsp::SvfStateOf<V> clip_correction{};
+    std::array<tarnwick::dsp::SvfStateOf<V>, 2> safety{};  ///< two separate passes, not a band
+    /// The low bands of what the engine and the plain clipper changed.
+    tarnwick::dsp::Lr4Pair<V> change{};
+};
+
+/// Calls `visit` with the same filter (a band pair or a single stage) of each
+/// of `sets`, for every filter of the signal path, in one fixed order.
+template <class Visit, class... Sets>
+void for_each_filter(Visit&& visit, Sets&... sets) {
+    visit(sets.split...);
+    visit(sets.clip_correction...);
+    visit(sets.safety[0]...);
+    visit(sets.safety[1]...);
+    visit(sets.change...);
+}
+
 /// What the 4x signal path of one channel carries from sample to sample:
 /// filter states, the sub's envelope and its hold.
-struct SignalState {
-    tarnwick::dsp::Lr4 sub_lowpass{};
-    tarnwick::dsp::Lr4 top_highpass{};
-    tarnwick::dsp::SvfState clip_correction{};
-    std::array<tarnwick::dsp::SvfState, 2> safety{};  ///< two separate passes, not a band
+struct SignalState : SignalFilters<float> {
     std::uint64_t hold_counter = 0;
-    tarnwick::dsp::Lr4 engine_change_lowpass{};
-    tarnwick::dsp::Lr4 plain_change_lowpass{};
     float sub_envelope = 0.0f;
 };
 
@@ -145,7 +163,7 @@ class Engine {
     FrameConstants advance_glides();
     /// The drive gain applied to one input sample, metered.
     float drive_input(float gain, float x);
-    /// What one 4x sample gives the meters and the history.
+    /// What one 4x sample of one channel gives the meters and the history.
     struct Sample4x {
         float listened;
         float sub;
@@ -154,10 +172,22 @@ class Engine {
         float plain_change;
         float top_magnitude;
     };
-    /// One 4x sample through split, envelope and clips: reads and writes only
-    /// `state`, so a caller may hand it a local copy.
-    static Sample4x signal_4x(SignalState& state, const SignalCoefficients& c, float upsampled,
-                              ListenMode listen, const FrameConstants& k);
+    /// The filters' coefficients in the form signal_4x takes them.
+    template <class V>
+    struct FilterCoefficients {
+        typename tarnwick::dsp::Lr4Pair<V>::Coefficients split;
+        typename tarnwick::dsp::Lr4Pair<V>::Coefficients change;
+        tarnwick::dsp::SvfCoefficientsOf<V> highpass;
+    };
+    template <class V>
+    static FilterCoefficients<V> filter_coefficients(const SignalCoefficients& c);
+    /// One 4x sample of the channels in V's lanes through split, envelope and
+    /// clips (engine_steps.h); both paths run it, with a float or with lanes.
+    template <class V, class Tanh>
+    static std::array<Sample4x, tarnwick::dsp::Lanes<V>::channels> signal_4x(
+        SignalFilters<V>& f, SignalState* const* envelopes, const SignalCoefficients& c,
+        const FilterCoefficients<V>& filters, V upsampled, ListenMode listen,
+        const FrameConstants& k);
     /// Folds one 4x sample into the meters (and the history for the left channel).
     void meter_4x(const Sample4x& s, const FrameConstants& k, HistoryEntry* history);
     /// signal_4x then meter_4x; the listened value.
@@ -175,7 +205,7 @@ class Engine {
     using Histories = std::array<HistoryEntry, CHUNK_FRAMES>;
     /// Up to CHUNK_FRAMES frames of the fast path.
     void process_chunk(float* left, float* right, std::uint32_t frames, ListenMode listen);
-    /// The fast path's 4x signal path for a chunk (engine_block.cpp).
+    /// The 4x signal path for a chunk, both channels in lanes (engine_block.cpp).
     void signal_path(const Upsampled& upsampled, Listened& listened, Histories& history,
                      const std::array<FrameConstants, CHUNK_FRAMES>& constants,
                      std::uint32_t frames, ListenMode listen);
