@@ -55,6 +55,8 @@ int usage() {
                  "NAME=VALUE]...\n"
                  "  ostrel-host peaks FILE.wav...                        (sample and true peak)\n"
                  "  ostrel-host validate PLUGIN.clap [--only NAME] [--seed N] [--list]\n"
+                 "      [--time-limit S] [--in-process]  (each test in a child process, S s each,\n"
+                 "      120 by default; --in-process runs them in this one)\n"
                  "  ostrel-host soak PLUGIN.clap [--seconds S]            (Linux, needs X)\n"
                  "  ostrel-host gui PLUGIN.clap|PLUGIN.vst3 [--scale F] [--screenshot FILE.png] "
                  "[--frames N] [--drag X,Y,DY] "
@@ -77,13 +79,15 @@ struct Options {
     bool play = false;
     bool stopped = false;
     bool cost = false;
+    bool in_process = false;
     bool list = false;
 };
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
-    static const char* with_value[] = {
-        "--config", "--block",      "--state-in", "--state-out", "--bits", "--rate", "--seconds",
-        "--scale",  "--screenshot", "--frames",   "--play-file", "--only", "--seed", "--drag"};
+    static const char* with_value[] = {"--config",     "--block",  "--state-in",  "--state-out",
+                                       "--bits",       "--rate",   "--seconds",   "--scale",
+                                       "--screenshot", "--frames", "--play-file", "--only",
+                                       "--seed",       "--drag",   "--time-limit"};
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--set") {
@@ -97,6 +101,8 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
             o.stopped = true;
         } else if (a == "--cost") {
             o.cost = true;
+        } else if (a == "--in-process") {
+            o.in_process = true;
         } else if (a == "--list") {
             o.list = true;
         } else if (a.rfind("--", 0) == 0) {
@@ -594,7 +600,15 @@ int validate(const Options& o) {
         }
         v.seed = static_cast<std::uint64_t>(seed);
     }
+    if (o.values.count("--time-limit")) {
+        long seconds = 0;
+        if (!parse_count(o.values.at("--time-limit"), 1, 86400, seconds)) {
+            return fail("--time-limit takes a whole number of seconds");
+        }
+        v.time_limit = std::chrono::seconds(seconds);
+    }
     v.list = o.list;
+    v.in_process = o.in_process;
     return tarnwick::host::run_validate(o.positional[0], v);
 }
 

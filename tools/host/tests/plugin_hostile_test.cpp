@@ -60,8 +60,12 @@ TEST(DamagedProject, DeepNestingIsRefusedWithoutACrash) {
         auto p = make_plugin();
         set_param(*p, "Drive", 0.25);
         bool loaded = true;
-        on_small_stack(512 * 1024, [&] { loaded = p->load_state(blob_of(*doc, doc->size())); });
+        on_small_stack(512 * 1024, [&] {
+            tarnwick::host::MainThreadRole role;  // the worker does the main thread's job
+            loaded = p->load_state(blob_of(*doc, doc->size()));
+        });
         EXPECT_FALSE(loaded && doc != &deep_editor);
+        EXPECT_TRUE(p->violations.empty());
         EXPECT_EQ(value_of(*p, *p->find_param("Drive")), 0.25);  // the instance keeps its values
     }
 }

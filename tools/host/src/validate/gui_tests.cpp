@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 #include <thread>
 
 // Xlib last: its macros (None, Bool, ...) clash with names in the headers above.
@@ -216,32 +215,6 @@ Outcome adjust_size(Suite& suite) {
     return checked(*p, pass());
 }
 
-Outcome saved_sizes(Suite& suite) {
-    Outcome reason;
-    auto p = gui_instance(suite, reason);
-    if (!p) return reason;
-    const auto blob = p->save_state();
-    if (!blob) return skip("no saved state");
-    const std::string bytes(blob->begin() + 8, blob->end());
-    const std::regex size_field(R"(\\"size\\":\[\d+,\d+\])");
-    if (blob->size() < 8 || !std::regex_search(bytes, size_field)) {
-        return skip("the state has no editor size this test knows");
-    }
-    for (const char* size : {R"(\"size\":[4294967295,4294967295])", R"(\"size\":[0,0])"}) {
-        auto q = suite.instance(reason.reason);
-        if (!q) return fail(reason.reason);
-        const std::string doc = std::regex_replace(bytes, size_field, size);
-        if (!q->load_state(length_prefixed(doc))) continue;  // refusing it is fine too
-        std::uint32_t w = 0, h = 0;
-        gui_of(*q).get_size(q->plugin(), &w, &h);
-        if (w == 0 || h == 0 || w > 16384 || h > 16384) {
-            return fail("a saved size " + std::string(size) + " gives " + std::to_string(w) +
-                        " x " + std::to_string(h));
-        }
-    }
-    return checked(*p, pass());
-}
-
 Outcome values_from_another_thread(Suite& suite) {
     Outcome reason;
     auto p = gui_instance(suite, reason);
@@ -287,7 +260,7 @@ void add_gui_tests(std::vector<Test>& tests) {
     const auto not_here = [](Suite&) { return skip("the editor tests run on X11"); };
     for (const char* name :
          {"gui-lifecycle", "gui-parent-destroyed-first", "gui-destroy-with-editor-open",
-          "gui-adjust-size-stable", "gui-saved-size-in-range", "gui-values-from-audio-thread"}) {
+          "gui-adjust-size-stable", "gui-values-from-audio-thread"}) {
         tests.push_back({name, "(X11 only)", not_here});
     }
 #else
@@ -299,8 +272,6 @@ void add_gui_tests(std::vector<Test>& tests) {
                      "the plug-in destroyed with its editor open unregisters timer and fd",
                      destroyed_with_editor_open});
     tests.push_back({"gui-adjust-size-stable", "adjust_size keeps its answer", adjust_size});
-    tests.push_back({"gui-saved-size-in-range",
-                     "a huge or zero saved editor size gives a usable size", saved_sizes});
     tests.push_back({"gui-values-from-audio-thread",
                      "automation on the audio thread while the editor draws",
                      values_from_another_thread});

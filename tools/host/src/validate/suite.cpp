@@ -3,12 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
-
 namespace tarnwick::host::validate {
 
 const PluginLibrary* Suite::library(std::string& error) {
@@ -145,48 +139,6 @@ std::vector<std::vector<float>> noise(std::uint32_t channels, std::uint32_t fram
             v = dist(rng);
     }
     return out;
-}
-
-std::vector<std::uint8_t> length_prefixed(const std::string& document) {
-    std::vector<std::uint8_t> blob(8);
-    const std::uint64_t length = document.size();
-    for (std::size_t i = 0; i < 8; ++i)
-        blob[i] = static_cast<std::uint8_t>(length >> (8 * i));
-    blob.insert(blob.end(), document.begin(), document.end());
-    return blob;
-}
-
-void run_on_small_stack(std::size_t bytes, const std::function<void()>& job) {
-    auto* fn = new std::function<void()>(job);
-#ifdef _WIN32
-    HANDLE thread = CreateThread(
-        nullptr, bytes,
-        [](void* arg) -> DWORD {
-            auto* f = static_cast<std::function<void()>*>(arg);
-            (*f)();
-            delete f;
-            return 0;
-        },
-        fn, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-#else
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, bytes);
-    pthread_t thread;
-    pthread_create(
-        &thread, &attr,
-        [](void* arg) -> void* {
-            auto* f = static_cast<std::function<void()>*>(arg);
-            (*f)();
-            delete f;
-            return nullptr;
-        },
-        fn);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-#endif
 }
 
 }  // namespace tarnwick::host::validate

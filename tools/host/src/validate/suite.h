@@ -99,12 +99,6 @@ class BlockChecker {
 std::vector<std::vector<float>> noise(std::uint32_t channels, std::uint32_t frames,
                                       std::mt19937_64& rng, float level = 1.0f);
 
-/// A state blob in the length-prefixed layout: 8 bytes little-endian, then `document`.
-std::vector<std::uint8_t> length_prefixed(const std::string& document);
-
-/// Runs `job` on a thread with a stack of `bytes`, as a host's worker might.
-void run_on_small_stack(std::size_t bytes, const std::function<void()>& job);
-
 // ---- the groups ----------------------------------------------------------------------------
 void add_library_tests(std::vector<Test>& tests);
 void add_process_tests(std::vector<Test>& tests);

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
+#include "child_process.h"
 #include "suite.h"
 
 namespace tarnwick::host {
@@ -36,6 +38,55 @@ std::vector<validate::Test> all_tests() {
     return tests;
 }
 
+Outcome run_here(const validate::Test& t, validate::Suite& suite) {
+    try {
+        return t.run(suite);
+    } catch (const std::exception& e) {
+        return validate::fail(std::string("the test stopped: ") + e.what());
+    }
+}
+
+/// The outcome a child printed for `name` ("KIND name reason"), if any.
+std::optional<Outcome> printed_outcome(const std::string& output, const std::string& name) {
+    for (Outcome::Kind kind :
+         {Outcome::Kind::Pass, Outcome::Kind::Fail, Outcome::Kind::Warn, Outcome::Kind::Skip}) {
+        const std::string head = std::string(label(kind)) + " " + name;
+        for (std::size_t at = output.find(head); at != std::string::npos;
+             at = output.find(head, at + 1)) {
+            if (at != 0 && output[at - 1] != '\n') continue;
+            const std::size_t end = output.find('\n', at);
+            std::string reason = output.substr(at + head.size(), end - at - head.size());
+            reason.erase(0, reason.find_first_not_of(' '));
+            return Outcome{kind, reason};
+        }
+    }
+    return std::nullopt;
+}
+
+/// Runs one test in a child process: a crash or a hang fails it, and the
+/// suite goes on.
+Outcome run_isolated(const std::string& path, const validate::Test& t,
+                     const ValidateOptions& options) {
+    const validate::ChildEnd end =
+        validate::run_this_program({"validate", path, "--only", t.name, "--seed",
+                                    std::to_string(options.seed), "--in-process"},
+                                   options.time_limit);
+    switch (end.kind) {
+        case validate::ChildEnd::Kind::NotStarted:
+            return validate::fail("could not run the test: " + end.what);
+        case validate::ChildEnd::Kind::Crashed:
+            return validate::fail("the plug-in crashed the host: " + end.what);
+        case validate::ChildEnd::Kind::TimedOut:
+            return validate::fail("the test did not finish within " +
+                                  std::to_string(options.time_limit.count()) + " s");
+        case validate::ChildEnd::Kind::Exited:
+            break;
+    }
+    if (auto outcome = printed_outcome(end.output, t.name)) return *outcome;
+    return validate::fail("the test ended without a result (exit status " +
+                          std::to_string(end.code) + ")");
+}
+
 }  // namespace
 
 int run_validate(const std::string& path, const ValidateOptions& options) {
@@ -51,12 +102,8 @@ int run_validate(const std::string& path, const ValidateOptions& options) {
     for (const validate::Test& t : tests) {
         if (!options.only.empty() && options.only != t.name) continue;
         ran = true;
-        Outcome outcome;
-        try {
-            outcome = t.run(suite);
-        } catch (const std::exception& e) {
-            outcome = validate::fail(std::string("the test stopped: ") + e.what());
-        }
+        const Outcome outcome =
+            options.in_process ? run_here(t, suite) : run_isolated(path, t, options);
         ++counts[static_cast<int>(outcome.kind)];
         std::printf("%s %-32s %s\n", label(outcome.kind), t.name, outcome.reason.c_str());
         std::fflush(stdout);
