@@ -47,25 +47,25 @@ std::wstring quoted(const std::wstring& arg) {
     return out;
 }
 
-}  // namespace
-
-ChildEnd run_this_program(const std::vector<std::string>& arguments,
-                          std::chrono::milliseconds limit) {
-    ChildEnd end;
+/// Starts this program with `arguments`, its output into a pipe; the read
+/// end in `output` (null with `why` when it could not start).
+PROCESS_INFORMATION start_child(const std::vector<std::string>& arguments, HANDLE& output,
+                                std::string& why) {
+    PROCESS_INFORMATION child{};
+    output = nullptr;
     wchar_t self[MAX_PATH];
     if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) {
-        end.what = "cannot find this program";
-        return end;
+        why = "cannot find this program";
+        return child;
     }
     std::wstring command = quoted(self);
     for (const std::string& a : arguments)
         command += L" " + quoted(widen(a));
-
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &inherit, 0)) {
-        end.what = "cannot make a pipe";
-        return end;
+        why = "cannot make a pipe";
+        return child;
     }
     SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
@@ -74,37 +74,41 @@ ChildEnd run_this_program(const std::vector<std::string>& arguments,
     startup.hStdOutput = write_end;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION child{};
     const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &child);
     CloseHandle(write_end);
     if (!started) {
         CloseHandle(read_end);
-        end.what = "cannot start this program again";
-        return end;
+        why = "cannot start this program again";
+        return child;
     }
+    output = read_end;
+    return child;
+}
+
+/// Whatever the pipe holds now, appended to `text`.
+void drain(HANDLE pipe, std::string& text) {
+    DWORD available = 0;
+    char buffer[4096];
+    DWORD got = 0;
+    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+           ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        text.append(buffer, got);
+    }
+}
+
+}  // namespace
+
+ChildEnd run_this_program(const std::vector<std::string>& arguments,
+                          std::chrono::milliseconds limit) {
+    ChildEnd end;
+    HANDLE output = nullptr;
+    const PROCESS_INFORMATION child = start_child(arguments, output, end.what);
+    if (output == nullptr) return end;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bool timed_out = false;
-    for (;;) {
-        DWORD available = 0;
-        if (PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-            char buffer[4096];
-            DWORD got = 0;
-            if (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
-                end.output.append(buffer, got);
-            continue;
-        }
-        if (WaitForSingleObject(child.hProcess, 10) == WAIT_OBJECT_0) {
-            // The rest of what it wrote.
-            char buffer[4096];
-            DWORD got = 0;
-            while (PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr) &&
-                   available > 0 && ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) &&
-                   got > 0) {
-                end.output.append(buffer, got);
-            }
-            break;
-        }
+    while (WaitForSingleObject(child.hProcess, 10) != WAIT_OBJECT_0) {
+        drain(output, end.output);
         if (std::chrono::steady_clock::now() > deadline) {
             TerminateProcess(child.hProcess, 1);
             WaitForSingleObject(child.hProcess, INFINITE);
@@ -112,11 +116,12 @@ ChildEnd run_this_program(const std::vector<std::string>& arguments,
             break;
         }
     }
+    drain(output, end.output);
     DWORD status = 0;
     GetExitCodeProcess(child.hProcess, &status);
     CloseHandle(child.hProcess);
     CloseHandle(child.hThread);
-    CloseHandle(read_end);
+    CloseHandle(output);
     end.code = static_cast<int>(status);
     if (timed_out) {
         end.kind = ChildEnd::Kind::TimedOut;
@@ -134,14 +139,16 @@ ChildEnd run_this_program(const std::vector<std::string>& arguments,
 
 #else
 
-ChildEnd run_this_program(const std::vector<std::string>& arguments,
-                          std::chrono::milliseconds limit) {
-    ChildEnd end;
+namespace {
+
+/// Starts this program with `arguments`, its output into a pipe whose read
+/// end goes to `output`; the child's pid, or -1 with `why`.
+pid_t start_child(const std::vector<std::string>& arguments, int& output, std::string& why) {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) {
-        end.what = "cannot find this program";
-        return end;
+        why = "cannot find this program";
+        return -1;
     }
     self[length] = '\0';
     std::vector<char*> argv;
@@ -149,68 +156,78 @@ ChildEnd run_this_program(const std::vector<std::string>& arguments,
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
-        end.what = "cannot make a pipe";
-        return end;
+        why = "cannot make a pipe";
+        return -1;
     }
     std::fflush(nullptr);
     const pid_t pid = fork();
-    if (pid < 0) {
-        close(pipe_ends[0]);
-        close(pipe_ends[1]);
-        end.what = "cannot fork";
-        return end;
-    }
     if (pid == 0) {
         dup2(pipe_ends[1], STDOUT_FILENO);
         execv(self, argv.data());
         _exit(127);
     }
     close(pipe_ends[1]);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    bool timed_out = false;
+    if (pid < 0) {
+        close(pipe_ends[0]);
+        why = "cannot fork";
+        return -1;
+    }
+    output = pipe_ends[0];
+    return pid;
+}
+
+/// Reads the child's output until it closes it; false when the deadline came first.
+bool read_until_closed(int output, std::chrono::steady_clock::time_point deadline,
+                       std::string& text) {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timed_out = true;
-            break;
-        }
-        pollfd watch{pipe_ends[0], POLLIN, 0};
-        const int ready = poll(&watch, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;  // the deadline check above ends it
+        if (left.count() <= 0) return false;
+        pollfd watch{output, POLLIN, 0};
+        if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
         char buffer[4096];
-        const ssize_t got = read(pipe_ends[0], buffer, sizeof buffer);
+        const ssize_t got = read(output, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;  // the child closed its output: it ended
-        end.output.append(buffer, static_cast<std::size_t>(got));
+        if (got <= 0) return true;
+        text.append(buffer, static_cast<std::size_t>(got));
     }
-    close(pipe_ends[0]);
-    // It closed its output; it may still be running.
-    int status = 0;
-    while (!timed_out) {
+}
+
+/// Waits for the child to end; false when the deadline came first.
+bool wait_until(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status) {
+    for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR)) break;
-        if (std::chrono::steady_clock::now() > deadline)
-            timed_out = true;
-        else
-            poll(nullptr, 0, 10);
+        if (done == pid || (done < 0 && errno != EINTR)) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        poll(nullptr, 0, 10);
     }
-    if (timed_out) {
+}
+
+}  // namespace
+
+ChildEnd run_this_program(const std::vector<std::string>& arguments,
+                          std::chrono::milliseconds limit) {
+    ChildEnd end;
+    int output = -1;
+    const pid_t pid = start_child(arguments, output, end.what);
+    if (pid < 0) return end;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // It may close its output and still run.
+    int status = 0;
+    const bool ended =
+        read_until_closed(output, deadline, end.output) && wait_until(pid, deadline, status);
+    close(output);
+    if (!ended) {
         kill(pid, SIGKILL);
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-    }
-    if (timed_out) {
         end.kind = ChildEnd::Kind::TimedOut;
     } else if (WIFSIGNALED(status)) {
         end.kind = ChildEnd::Kind::Crashed;
         end.code = WTERMSIG(status);
-        end.what =
-            std::string("signal ") + std::to_string(end.code) + " (" + strsignal(end.code) + ")";
+        end.what = "signal " + std::to_string(end.code) + " (" + strsignal(end.code) + ")";
     } else {
         end.kind = ChildEnd::Kind::Exited;
         end.code = WEXITSTATUS(status);

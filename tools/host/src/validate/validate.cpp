@@ -1,5 +1,9 @@
 #include "validate.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -97,6 +101,18 @@ int run_validate(const std::string& path, const ValidateOptions& options) {
         return 0;
     }
     validate::Suite suite(path, options.seed);
+#ifdef _WIN32
+    // A crash ends this process at once with the exception's code as its
+    // status, with no dialog or debugger waiting for someone to click (a
+    // parent validator reports it).
+    if (options.in_process) {
+        SetErrorMode(SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS);
+        SetUnhandledExceptionFilter([](EXCEPTION_POINTERS* e) -> LONG {
+            TerminateProcess(GetCurrentProcess(), e->ExceptionRecord->ExceptionCode);
+            return EXCEPTION_EXECUTE_HANDLER;
+        });
+    }
+#endif
     int counts[4] = {};
     bool ran = false;
     for (const validate::Test& t : tests) {
