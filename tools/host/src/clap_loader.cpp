@@ -172,7 +172,7 @@ void HostedPlugin::require_main(const char* what) {
     if (!on_main_thread()) violations.push_back(std::string(what) + " called off the main thread");
 }
 
-const void* HostedPlugin::host_extension(const char* id) const {
+std::span<const HostedPlugin::ExtensionEntry> HostedPlugin::reporting_extensions() {
     static const clap_host_thread_check_t thread_check{
         [](const clap_host_t*) { return on_main_thread(); },
         [](const clap_host_t*) { return in_audio_call; },
@@ -215,6 +215,24 @@ const void* HostedPlugin::host_extension(const char* id) const {
         [](const clap_host_t*, std::uint32_t) { return false; },
         [](const clap_host_t* h, std::uint32_t) { from(h).require_main("audio_ports.rescan"); },
     };
+    static const clap_host_tail_t tail_ext{
+        [](const clap_host_t* h) {
+            if (!in_audio_call) from(h).violations.push_back("tail.changed off the audio thread");
+        },
+    };
+    static const ExtensionEntry table[] = {
+        {CLAP_EXT_THREAD_CHECK, &thread_check},
+        {CLAP_EXT_LOG, &log_ext},
+        {CLAP_EXT_LATENCY, &latency_ext},
+        {CLAP_EXT_PARAMS, &params_ext},
+        {CLAP_EXT_STATE, &state_ext},
+        {CLAP_EXT_AUDIO_PORTS, &audio_ports_ext},
+        {CLAP_EXT_TAIL, &tail_ext},
+    };
+    return table;
+}
+
+std::span<const HostedPlugin::ExtensionEntry> HostedPlugin::editor_extensions() {
     static const clap_host_timer_support_t timer_ext{
         [](const clap_host_t* h, std::uint32_t period, clap_id* timer_id) {
             HostedPlugin& self = from(h);
@@ -256,31 +274,21 @@ const void* HostedPlugin::host_extension(const char* id) const {
         [](const clap_host_t*) { return false; },
         [](const clap_host_t*, bool) {},
     };
-    static const clap_host_tail_t tail_ext{
-        [](const clap_host_t* h) {
-            if (!in_audio_call) from(h).violations.push_back("tail.changed off the audio thread");
-        },
-    };
-    struct Entry {
-        const char* id;
-        const void* ext;
-    };
-    static const Entry table[] = {
-        {CLAP_EXT_THREAD_CHECK, &thread_check},
-        {CLAP_EXT_LOG, &log_ext},
-        {CLAP_EXT_LATENCY, &latency_ext},
-        {CLAP_EXT_PARAMS, &params_ext},
-        {CLAP_EXT_STATE, &state_ext},
-        {CLAP_EXT_AUDIO_PORTS, &audio_ports_ext},
-        {CLAP_EXT_TAIL, &tail_ext},
+    static const ExtensionEntry table[] = {
         {CLAP_EXT_TIMER_SUPPORT, &timer_ext},
         {CLAP_EXT_POSIX_FD_SUPPORT, &fd_ext},
         {CLAP_EXT_GUI, &gui_ext},
     };
+    return table;
+}
+
+const void* HostedPlugin::host_extension(const char* id) const {
     if (id == nullptr) return nullptr;
     if (!timer_support_ && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return nullptr;
-    for (const Entry& e : table) {
-        if (std::strcmp(e.id, id) == 0) return e.ext;
+    for (const auto group : {reporting_extensions(), editor_extensions()}) {
+        for (const ExtensionEntry& e : group) {
+            if (std::strcmp(e.id, id) == 0) return e.extension;
+        }
     }
     return nullptr;
 }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,15 @@ class HostedPlugin {
     }
     void require_main(const char* what);
     const void* host_extension(const char* id) const;
+    /// A host extension by id from one of the groups below (null if none).
+    struct ExtensionEntry {
+        const char* id;
+        const void* extension;
+    };
+    /// Thread check, log, latency, params, state, audio ports, tail.
+    static std::span<const ExtensionEntry> reporting_extensions();
+    /// Timers, file descriptors and the editor's requests.
+    static std::span<const ExtensionEntry> editor_extensions();
 
     clap_host_t host_{};
     const clap_plugin_t* plugin_ = nullptr;

@@ -76,6 +76,62 @@ void audio_thread(HostedPlugin& p, const std::atomic<bool>& stop, AudioReport& r
     }
 }
 
+/// What the main thread counted.
+struct MainReport {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    long saves = 0, failed_state = 0;
+    long start_kib = 0;  ///< resident memory after 5 s
+};
+
+/// The main thread's part: the editor's frames, and a save and load of the
+/// state every 100 ms (state calls belong to the main thread); a line a minute.
+MainReport run_main_thread(HostedPlugin& p, HostWindow& host, int seconds,
+                           const AudioReport& audio) {
+    MainReport m;
+    const auto end = m.start + std::chrono::seconds(seconds);
+    long minute = 0;
+    auto next = m.start;
+    while (std::chrono::steady_clock::now() < end && host.still_open()) {
+        next += tick_period(p);
+        std::this_thread::sleep_until(next);
+        host_tick(p);
+        const auto elapsed = std::chrono::steady_clock::now() - m.start;
+        if (m.start_kib == 0 && elapsed > std::chrono::seconds(5)) m.start_kib = resident_kib();
+        if (elapsed / std::chrono::milliseconds(100) > m.saves) {
+            ++m.saves;
+            const auto blob = p.save_state();
+            if (!blob || !p.load_state(*blob)) ++m.failed_state;
+        }
+        if (elapsed / std::chrono::minutes(1) > minute) {
+            ++minute;
+            std::printf("soak: %ld min, %ld blocks, resident %ld KiB\n", minute,
+                        audio.blocks.load(), resident_kib());
+            std::fflush(stdout);
+        }
+    }
+    return m;
+}
+
+/// Prints the summary; true when nothing went wrong.
+bool summarise(const HostedPlugin& p, int seconds, const MainReport& m, long end_kib,
+               const AudioReport& audio) {
+    const long expected = static_cast<long>(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m.start).count() *
+        48000.0 / 512.0);
+    std::printf(
+        "soak: %d s, %ld blocks processed (%ld expected in real time), %ld late by more "
+        "than a block\n",
+        seconds, audio.blocks.load(), expected, audio.late.load());
+    std::printf("soak: resident memory %ld KiB after 5 s, %ld KiB at the end\n", m.start_kib,
+                end_kib);
+    std::printf(
+        "soak: %ld state saves and loads, %ld failed; %ld non-finite samples; %ld "
+        "process errors; %zu host-rule violations\n",
+        m.saves, m.failed_state, audio.non_finite.load(), audio.errors.load(), p.violations.size());
+    return m.failed_state == 0 && audio.non_finite.load() == 0 && audio.errors.load() == 0 &&
+           p.violations.empty();
+}
+
 }  // namespace
 
 int run_soak(HostedPlugin& p, int seconds) {
@@ -103,57 +159,15 @@ int run_soak(HostedPlugin& p, int seconds) {
             return 1;
         }
         std::atomic<bool> stop{false};
-        AudioReport report;
-        std::thread audio([&] { audio_thread(p, stop, report); });
-
-        // The main thread: the editor's frames, and a save and load of the
-        // state every 100 ms (state calls belong to the main thread).
-        const auto start = std::chrono::steady_clock::now();
-        const auto end = start + std::chrono::seconds(seconds);
-        long start_kib = 0;
-        long saves = 0, failed_state = 0, minute = 0;
-        auto next = start;
-        while (std::chrono::steady_clock::now() < end && host.still_open()) {
-            next += tick_period(p);
-            std::this_thread::sleep_until(next);
-            host_tick(p);
-            const auto elapsed = std::chrono::steady_clock::now() - start;
-            if (start_kib == 0 && elapsed > std::chrono::seconds(5)) start_kib = resident_kib();
-            if (elapsed / std::chrono::milliseconds(100) > saves) {
-                ++saves;
-                const auto blob = p.save_state();
-                if (!blob || !p.load_state(*blob)) ++failed_state;
-            }
-            if (elapsed / std::chrono::minutes(1) > minute) {
-                ++minute;
-                std::printf("soak: %ld min, %ld blocks, resident %ld KiB\n", minute,
-                            report.blocks.load(), resident_kib());
-                std::fflush(stdout);
-            }
-        }
+        AudioReport audio;
+        std::thread worker([&] { audio_thread(p, stop, audio); });
+        const MainReport m = run_main_thread(p, host, seconds, audio);
         stop.store(true);
-        audio.join();
+        worker.join();
         const long end_kib = resident_kib();
         gui->destroy(p.plugin());
         p.on_request_resize = nullptr;
-        const long expected = static_cast<long>(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
-            48000.0 / 512.0);
-        std::printf(
-            "soak: %d s, %ld blocks processed (%ld expected in real time), %ld late by more "
-            "than a block\n",
-            seconds, report.blocks.load(), expected, report.late.load());
-        std::printf("soak: resident memory %ld KiB after 5 s, %ld KiB at the end\n", start_kib,
-                    end_kib);
-        std::printf(
-            "soak: %ld state saves and loads, %ld failed; %ld non-finite samples; %ld "
-            "process errors; %zu host-rule violations\n",
-            saves, failed_state, report.non_finite.load(), report.errors.load(),
-            p.violations.size());
-        if (failed_state > 0 || report.non_finite.load() > 0 || report.errors.load() > 0 ||
-            !p.violations.empty()) {
-            result = 1;
-        }
+        result = summarise(p, seconds, m, end_kib, audio) ? 0 : 1;
     }
     XCloseDisplay(display);
     return result;

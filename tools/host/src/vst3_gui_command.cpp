@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tarnwick/vst3/com.h"
+#include "vst3_commands.h"
 #include "vst3_loader.h"
 #include "x11_host.h"
 
@@ -131,27 +132,60 @@ const Frame::LoopTable Frame::LOOP_TABLE = [] {
     return t;
 }();
 
+/// Asks the view for the scale, if it is not 1.
+void apply_scale(v3_plugin_view** view, double factor) {
+    if (factor == 1.0) return;
+    auto** scale =
+        tarnwick::vst3::query<v3_plugin_view_content_scale>(view, v3_plugin_view_content_scale_iid);
+    if (scale == nullptr ||
+        v3_cpp_obj(scale)->set_content_scale_factor(scale, static_cast<float>(factor)) != V3_OK) {
+        std::cerr << "ostrel-host: the plug-in refused the scale " << factor << "\n";
+    }
+    tarnwick::vst3::release(scale);
+}
+
+/// Attaches the view to a window of ours and runs it; the command's status.
+int show_view(v3_plugin_view** view, HostedVst3& p, Display* display, const GuiOptions& options) {
+    v3_view_rect rect{};
+    v3_cpp_obj(view)->get_size(view, &rect);
+    HostWindow host(display, static_cast<std::uint32_t>(rect.right - rect.left),
+                    static_cast<std::uint32_t>(rect.bottom - rect.top));
+    Frame frame(host);
+    frame.view = view;
+    v3_cpp_obj(view)->set_frame(view, frame.frame());
+    const auto opening = std::chrono::steady_clock::now();
+    int result = 0;
+    if (v3_cpp_obj(view)->attached(view, reinterpret_cast<void*>(host.window),
+                                   V3_VIEW_PLATFORM_TYPE_X11) == V3_OK) {
+        frame.tick();  // the first frame
+        std::printf(
+            "editor opened and drew its first frame in %.1f ms (%zu timer, %zu fd)\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening)
+                .count(),
+            frame.timer_count(), frame.watch_count());
+        run_editor(
+            host, options, std::chrono::milliseconds(15),
+            [&p](auto& in, auto& out, std::uint32_t n) { p.process(in, out, n); },
+            [&frame] { frame.tick(); }, [] {});
+        print_edits(p.edits);
+        if (!options.screenshot.empty() && !write_screenshot(host, options.screenshot)) result = 1;
+        v3_cpp_obj(view)->removed(view);
+    } else {
+        std::cerr << "ostrel-host: the plug-in could not open its editor\n";
+        result = 1;
+    }
+    v3_cpp_obj(view)->set_frame(view, nullptr);
+    return result;
+}
+
 }  // namespace
 
 int run_gui_vst3(const std::string& bundle, const GuiOptions& options,
                  const std::vector<std::pair<std::string, std::string>>& values) {
-    std::string error;
-    LoadedVst3 loaded = load_vst3(bundle, error);
-    if (!loaded.plugin) {
-        std::cerr << "ostrel-host: " << error << "\n";
-        return 1;
-    }
-    HostedVst3* p = loaded.plugin.get();
-    for (const auto& [name, text] : values) {
-        const auto id = p->find_param(name);
-        const auto value = id ? p->text_value(*id, text) : std::nullopt;
-        if (!value) {
-            std::cerr << "ostrel-host: the plug-in refused " << name << "=" << text << "\n";
-            return 1;
-        }
-        p->queue(*id, *value);
-    }
-    if (options.play && !(p->set_channels(2) && p->activate(48000.0, 720))) {
+    LoadedVst3 loaded = load_or_report(bundle);
+    if (!loaded.plugin || !queue_values(*loaded.plugin, values)) return 1;
+    HostedVst3& p = *loaded.plugin;
+    if (options.play && !(p.set_channels(2) && p.activate(48000.0, 720))) {
         std::cerr << "ostrel-host: activate failed\n";
         return 1;
     }
@@ -160,60 +194,15 @@ int run_gui_vst3(const std::string& bundle, const GuiOptions& options,
         std::cerr << "ostrel-host: cannot open the X display (is DISPLAY set?)\n";
         return 1;
     }
-    auto* controller = p->controller();
+    auto* controller = p.controller();
     v3_plugin_view** view = v3_cpp_obj(controller)->create_view(controller, "editor");
-    if (view == nullptr) {
-        std::cerr << "ostrel-host: the plug-in has no editor view\n";
-        XCloseDisplay(display);
-        return 1;
-    }
-    int result = 0;
-    {
-        if (options.scale != 1.0) {
-            auto** scale = tarnwick::vst3::query<v3_plugin_view_content_scale>(
-                view, v3_plugin_view_content_scale_iid);
-            if (scale == nullptr || v3_cpp_obj(scale)->set_content_scale_factor(
-                                        scale, static_cast<float>(options.scale)) != V3_OK) {
-                std::cerr << "ostrel-host: the plug-in refused the scale " << options.scale << "\n";
-            }
-            tarnwick::vst3::release(scale);
-        }
-        v3_view_rect rect{};
-        v3_cpp_obj(view)->get_size(view, &rect);
-        HostWindow host(display, static_cast<std::uint32_t>(rect.right - rect.left),
-                        static_cast<std::uint32_t>(rect.bottom - rect.top));
-        Frame frame(host);
-        frame.view = view;
-        v3_cpp_obj(view)->set_frame(view, frame.frame());
-        const auto opening = std::chrono::steady_clock::now();
-        if (v3_cpp_obj(view)->attached(view, reinterpret_cast<void*>(host.window),
-                                       V3_VIEW_PLATFORM_TYPE_X11) == V3_OK) {
-            frame.tick();  // the first frame
-            std::printf("editor opened and drew its first frame in %.1f ms (%zu timer, %zu fd)\n",
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                  opening)
-                            .count(),
-                        frame.timer_count(), frame.watch_count());
-            run_editor(
-                host, options, std::chrono::milliseconds(15),
-                [p](auto& in, auto& out, std::uint32_t n) { p->process(in, out, n); },
-                [&frame] { frame.tick(); }, [] {});
-            for (const Vst3Edit& e : p->edits) {
-                std::printf("edit: %s %u %g\n",
-                            e.kind == Vst3Edit::Kind::Begin     ? "begin"
-                            : e.kind == Vst3Edit::Kind::Perform ? "perform"
-                                                                : "end",
-                            e.id, e.value);
-            }
-            if (!options.screenshot.empty() && !write_screenshot(host, options.screenshot))
-                result = 1;
-            v3_cpp_obj(view)->removed(view);
-        } else {
-            std::cerr << "ostrel-host: the plug-in could not open its editor\n";
-            result = 1;
-        }
-        v3_cpp_obj(view)->set_frame(view, nullptr);
+    int result = 1;
+    if (view != nullptr) {
+        apply_scale(view, options.scale);
+        result = show_view(view, p, display, options);
         tarnwick::vst3::release(view);
+    } else {
+        std::cerr << "ostrel-host: the plug-in has no editor view\n";
     }
     XCloseDisplay(display);
     return result;

@@ -3,17 +3,14 @@
 #include <iostream>
 
 #include "tarnwick/vst3/strings.h"
+#include "vst3_commands.h"
 #include "vst3_loader.h"
 
 namespace tarnwick::host {
 
 int info_vst3(const std::string& bundle) {
-    std::string error;
-    LoadedVst3 loaded = load_vst3(bundle, error);
-    if (!loaded.plugin) {
-        std::cerr << "ostrel-host: " << error << "\n";
-        return 1;
-    }
+    LoadedVst3 loaded = load_or_report(bundle);
+    if (!loaded.plugin) return 1;
     HostedVst3* p = loaded.plugin.get();
     const v3_class_info_2& c = p->class_info();
     std::cout << "plug-in:     " << c.name << " " << c.version << " by " << c.vendor

@@ -132,6 +132,21 @@ Engine::FilterCoefficients<V> Engine::filter_coefficients(const SignalCoefficien
             {high.a1, high.a2, high.a3, high.m0, high.m1, high.m2}};
 }
 
+/// What the listen selector picks: the output, the plain clipper's, or what
+/// the engine took away (the delta).
+template <class V>
+OSTREL_ALWAYS_INLINE V listened_signal(ListenMode listen, V output, V plain_clipped, V recombined) {
+    switch (listen) {
+        case ListenMode::Plain:
+            return plain_clipped;
+        case ListenMode::Delta:
+            return output - recombined;
+        case ListenMode::Normal:
+            break;
+    }
+    return output;
+}
+
 /// Each channel lane has its envelope in `envelopes` (a lane without a
 /// channel has none and gets silence). Reads and writes only `f` and the
 /// envelopes, so a caller may hand it local copies. The envelope and the
@@ -185,17 +200,7 @@ Engine::signal_4x(SignalFilters<V>& f, SignalState* const* envelopes, const Sign
     const auto [engine_change, plain_change] =
         f.change.tick(filters.change, output - recombined, plain_clipped - recombined);
 
-    V listened = output;
-    switch (listen) {
-        case ListenMode::Plain:
-            listened = plain_clipped;
-            break;
-        case ListenMode::Delta:
-            listened = output - recombined;
-            break;
-        case ListenMode::Normal:
-            break;
-    }
+    const V listened = listened_signal(listen, output, plain_clipped, recombined);
     const auto listened_lanes = L::split(listened), engine_changes = L::split(engine_change),
                plain_changes = L::split(plain_change);
     std::array<Sample4x, L::channels> samples;

@@ -37,6 +37,17 @@ float ceiling_gain(float ceiling_db) {
     return static_cast<float>(std::pow(10.0, static_cast<double>(ceiling_db / 20.0f)));
 }
 
+/// The scope's well with its title and, at the right, the time it spans.
+void scope_well(ImDrawList* p, ImVec2 min, ImVec2 max, const std::string& span) {
+    using namespace tarnwick::ui;
+    p->AddRectFilled(min, max, WELL, 2.0f);
+    ImFont* small = font(Family::Proportional, 11.0f);
+    p->AddText(small, 11.0f, ImVec2(min.x + 10.0f, min.y + 8.0f), TEXT_DIM, texts::SCOPE_TITLE);
+    const float span_width = small->CalcTextSizeA(11.0f, 1e9f, 0.0f, span.c_str()).x;
+    p->AddText(small, 11.0f, ImVec2(max.x - 12.0f - span_width, min.y + 8.0f), TEXT_DIM,
+               span.c_str());
+}
+
 }  // namespace
 
 StatusTexts status_texts(const ControlValues& values, const MeterSnapshot& s) {
@@ -130,13 +141,7 @@ void scope_panel(float content_width, const ControlValues& values, const MeterSn
     ImDrawList* p = ImGui::GetWindowDrawList();
     p->PushClipRect(min, max, true);
 
-    p->AddRectFilled(min, max, WELL, 2.0f);
-    ImFont* small = font(Family::Proportional, 11.0f);
-    p->AddText(small, 11.0f, ImVec2(min.x + 10.0f, min.y + 8.0f), TEXT_DIM, texts::SCOPE_TITLE);
-    const std::string span = scope_span_text(s);
-    const float span_width = small->CalcTextSizeA(11.0f, 1e9f, 0.0f, span.c_str()).x;
-    p->AddText(small, 11.0f, ImVec2(max.x - 12.0f - span_width, min.y + 8.0f), TEXT_DIM,
-               span.c_str());
+    scope_well(p, min, max, scope_span_text(s));
 
     const float left = min.x + 12.0f;
     const float right = max.x - 12.0f;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "imgui_impl_opengl3.h"
+#include "key_map.h"
 #include "tarnwick/ui/window/gl_window.h"
 
 namespace tarnwick::ui {
@@ -49,55 +50,6 @@ class SavedContext {
     HGLRC context_;
 };
 
-int imgui_key(WPARAM vk) {
-    switch (vk) {
-        case VK_TAB:
-            return ImGuiKey_Tab;
-        case VK_LEFT:
-            return ImGuiKey_LeftArrow;
-        case VK_RIGHT:
-            return ImGuiKey_RightArrow;
-        case VK_UP:
-            return ImGuiKey_UpArrow;
-        case VK_DOWN:
-            return ImGuiKey_DownArrow;
-        case VK_PRIOR:
-            return ImGuiKey_PageUp;
-        case VK_NEXT:
-            return ImGuiKey_PageDown;
-        case VK_HOME:
-            return ImGuiKey_Home;
-        case VK_END:
-            return ImGuiKey_End;
-        case VK_INSERT:
-            return ImGuiKey_Insert;
-        case VK_DELETE:
-            return ImGuiKey_Delete;
-        case VK_BACK:
-            return ImGuiKey_Backspace;
-        case VK_SPACE:
-            return ImGuiKey_Space;
-        case VK_RETURN:
-            return ImGuiKey_Enter;
-        case VK_ESCAPE:
-            return ImGuiKey_Escape;
-        case 'A':
-            return ImGuiKey_A;
-        case 'C':
-            return ImGuiKey_C;
-        case 'V':
-            return ImGuiKey_V;
-        case 'X':
-            return ImGuiKey_X;
-        case 'Y':
-            return ImGuiKey_Y;
-        case 'Z':
-            return ImGuiKey_Z;
-        default:
-            return -1;
-    }
-}
-
 class Win32GlWindow final : public GlWindow {
   public:
     explicit Win32GlWindow(std::uint32_t frame_period_ms) : frame_period_ms_(frame_period_ms) {}
@@ -108,12 +60,32 @@ class Win32GlWindow final : public GlWindow {
         return false;
     }
 
+    /// The child window, an OpenGL 3.2 core context in it, then the toolkit.
     bool create(HWND parent, WindowSize logical, float scale, WindowCallbacks callbacks,
                 std::string& error) {
         callbacks_ = std::move(callbacks);
         logical_ = logical;
         scale_ = scale;
         parent_ = parent;
+        if (!create_window(error) || !set_pixel_format(error)) return false;
+        SavedContext saved;
+        if (!create_gl_context(error)) return false;
+        wglMakeCurrent(dc_, context_);
+        if (!tarnwick_load_gl()) return fail(error, "the OpenGL driver lacks OpenGL 3.2 functions");
+        gl_description_ = std::string("OpenGL ") +
+                          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+                          reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        imgui_ = create_toolkit_context();
+        ImGui::SetCurrentContext(imgui_);
+        if (callbacks_.on_created) callbacks_.on_created(imgui_);
+        if (!ImGui_ImplOpenGL3_Init("#version 150")) {
+            return fail(error, "the OpenGL renderer failed to start");
+        }
+        SetTimer(hwnd_, FRAME_TIMER, frame_period_ms_, nullptr);
+        return true;
+    }
+
+    bool create_window(std::string& error) {
         const std::wstring name = class_name();
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -127,12 +99,15 @@ class Win32GlWindow final : public GlWindow {
         const WindowSize px = to_pixels(logical_, scale_);
         hwnd_ = CreateWindowExW(0, name.c_str(), L"",
                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                                static_cast<int>(px.width), static_cast<int>(px.height), parent,
+                                static_cast<int>(px.width), static_cast<int>(px.height), parent_,
                                 nullptr, this_module(), nullptr);
         if (hwnd_ == nullptr) return fail(error, "cannot create the editor window");
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         dc_ = GetDC(hwnd_);
+        return true;
+    }
 
+    bool set_pixel_format(std::string& error) {
         PIXELFORMATDESCRIPTOR pfd{};
         pfd.nSize = sizeof pfd;
         pfd.nVersion = 1;
@@ -144,11 +119,13 @@ class Win32GlWindow final : public GlWindow {
         pfd.cStencilBits = 8;
         pfd.iLayerType = PFD_MAIN_PLANE;
         const int format = ChoosePixelFormat(dc_, &pfd);
-        if (format == 0 || !SetPixelFormat(dc_, format, &pfd)) {
-            return fail(error, "no suitable pixel format");
-        }
-        SavedContext saved;
-        // A legacy context only to reach wglCreateContextAttribsARB.
+        return (format != 0 && SetPixelFormat(dc_, format, &pfd)) ||
+               fail(error, "no suitable pixel format");
+    }
+
+    /// The core context, reached through a legacy one (the caller saves and
+    /// restores the current context).
+    bool create_gl_context(std::string& error) {
         HGLRC bootstrap = wglCreateContext(dc_);
         if (bootstrap == nullptr) return fail(error, "cannot create an OpenGL context");
         wglMakeCurrent(dc_, bootstrap);
@@ -166,20 +143,7 @@ class Win32GlWindow final : public GlWindow {
         }
         wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(bootstrap);
-        if (context_ == nullptr) return fail(error, "cannot create an OpenGL 3.2 core context");
-        wglMakeCurrent(dc_, context_);
-        if (!tarnwick_load_gl()) return fail(error, "the OpenGL driver lacks OpenGL 3.2 functions");
-        gl_description_ = std::string("OpenGL ") +
-                          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                          reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        imgui_ = create_toolkit_context();
-        ImGui::SetCurrentContext(imgui_);
-        if (callbacks_.on_created) callbacks_.on_created(imgui_);
-        if (!ImGui_ImplOpenGL3_Init("#version 150")) {
-            return fail(error, "the OpenGL renderer failed to start");
-        }
-        SetTimer(hwnd_, FRAME_TIMER, frame_period_ms_, nullptr);
-        return true;
+        return context_ != nullptr || fail(error, "cannot create an OpenGL 3.2 core context");
     }
 
     void tick() override {
@@ -324,32 +288,40 @@ class Win32GlWindow final : public GlWindow {
             case WM_KEYDOWN:
             case WM_KEYUP:
             case WM_SYSKEYDOWN:
-            case WM_SYSKEYUP: {
-                const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-                const bool modifier = w == VK_SHIFT || w == VK_CONTROL;
-                if (!editor_uses_key(need_, imgui_key(w), modifier)) {
-                    PostMessageW(host_focus_target(), message, w, l);
-                    return 0;
-                }
-                key_changed(io, imgui_key(w), down);
-                io.KeyShift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-                io.KeyCtrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-                io.KeyAlt = (GetKeyState(VK_MENU) & 0x8000) != 0;
-                return 0;
-            }
+            case WM_SYSKEYUP:
             case WM_CHAR:
-                if (need_ != KeyboardNeed::Text) {
-                    PostMessageW(host_focus_target(), message, w, l);
-                    return 0;
-                }
-                if (w > 0 && w < 0x10000) io.AddInputCharacterUTF16(static_cast<ImWchar16>(w));
-                return 0;
+                return handle_key(message, w, l, io);
             case WM_KILLFOCUS:
                 holding_focus_ = false;  // the host moved the focus on
                 return 0;
             default:
                 return -1;
         }
+    }
+
+    /// A key or a character: to the toolkit while the editor needs it, else
+    /// on to the window that had the focus.
+    LRESULT handle_key(UINT message, WPARAM w, LPARAM l, ImGuiIO& io) {
+        if (message == WM_CHAR) {
+            if (need_ != KeyboardNeed::Text) {
+                PostMessageW(host_focus_target(), message, w, l);
+            } else if (w > 0 && w < 0x10000) {
+                io.AddInputCharacterUTF16(static_cast<ImWchar16>(w));
+            }
+            return 0;
+        }
+        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        const bool modifier = w == VK_SHIFT || w == VK_CONTROL;
+        const int key = imgui_key(static_cast<unsigned long>(w));
+        if (!editor_uses_key(need_, key, modifier)) {
+            PostMessageW(host_focus_target(), message, w, l);
+            return 0;
+        }
+        key_changed(io, key, down);
+        io.KeyShift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        io.KeyCtrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        io.KeyAlt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+        return 0;
     }
 
     void close() {

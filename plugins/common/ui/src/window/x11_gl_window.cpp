@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imgui_impl_opengl3.h"
+#include "key_map.h"
 #include "tarnwick/ui/window/gl_window.h"
 
 namespace tarnwick::ui {
@@ -86,61 +87,10 @@ class SavedContext {
 
 using CreateContextAttribs = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
 
-int imgui_key(KeySym sym) {
-    switch (sym) {
-        case XK_Tab:
-            return ImGuiKey_Tab;
-        case XK_Left:
-            return ImGuiKey_LeftArrow;
-        case XK_Right:
-            return ImGuiKey_RightArrow;
-        case XK_Up:
-            return ImGuiKey_UpArrow;
-        case XK_Down:
-            return ImGuiKey_DownArrow;
-        case XK_Page_Up:
-            return ImGuiKey_PageUp;
-        case XK_Page_Down:
-            return ImGuiKey_PageDown;
-        case XK_Home:
-            return ImGuiKey_Home;
-        case XK_End:
-            return ImGuiKey_End;
-        case XK_Insert:
-            return ImGuiKey_Insert;
-        case XK_Delete:
-            return ImGuiKey_Delete;
-        case XK_BackSpace:
-            return ImGuiKey_Backspace;
-        case XK_space:
-            return ImGuiKey_Space;
-        case XK_Return:
-            return ImGuiKey_Enter;
-        case XK_KP_Enter:
-            return ImGuiKey_KeyPadEnter;
-        case XK_Escape:
-            return ImGuiKey_Escape;
-        case XK_a:
-        case XK_A:
-            return ImGuiKey_A;
-        case XK_c:
-        case XK_C:
-            return ImGuiKey_C;
-        case XK_v:
-        case XK_V:
-            return ImGuiKey_V;
-        case XK_x:
-        case XK_X:
-            return ImGuiKey_X;
-        case XK_y:
-        case XK_Y:
-            return ImGuiKey_Y;
-        case XK_z:
-        case XK_Z:
-            return ImGuiKey_Z;
-        default:
-            return -1;
-    }
+/// The toolkit's key for an X keysym (letters in either case).
+int imgui_key_of(KeySym sym) {
+    if (sym >= XK_a && sym <= XK_z) sym -= XK_a - XK_A;
+    return imgui_key(sym);
 }
 
 class X11GlWindow final : public GlWindow {
@@ -386,50 +336,13 @@ class X11GlWindow final : public GlWindow {
                 if (!any_button_down(io)) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
                 break;
             case ButtonPress:
-            case ButtonRelease: {
-                io.MousePos = ImVec2(static_cast<float>(e.xbutton.x) / scale_,
-                                     static_cast<float>(e.xbutton.y) / scale_);
-                modifiers(e.xbutton.state, io);
-                const bool down = e.type == ButtonPress;
-                if (e.xbutton.button >= 4 && e.xbutton.button <= 7) {
-                    if (down) {
-                        if (e.xbutton.button == 4) io.MouseWheel += 1.0f;
-                        if (e.xbutton.button == 5) io.MouseWheel -= 1.0f;
-                    }
-                    break;
-                }
-                const int b = e.xbutton.button == 1 ? 0 : e.xbutton.button == 3 ? 1 : 2;
-                if (down) {
-                    button_pressed(io, b);
-                    pressed_ = true;
-                } else {
-                    button_released(io, b);
-                }
+            case ButtonRelease:
+                handle_button(e.xbutton, e.type == ButtonPress, io);
                 break;
-            }
             case KeyPress:
-            case KeyRelease: {
-                XKeyEvent key = e.xkey;
-                modifiers(key.state, io);
-                char text[32] = {};
-                KeySym sym = 0;
-                const int n = XLookupString(&key, text, sizeof text - 1, &sym, nullptr);
-                const int k = imgui_key(sym);
-                const bool modifier = sym == XK_Shift_L || sym == XK_Shift_R ||
-                                      sym == XK_Control_L || sym == XK_Control_R;
-                if (!editor_uses_key(need_, k, modifier)) {
-                    to_forward_.push_back(e);
-                    break;
-                }
-                key_changed(io, k, e.type == KeyPress);
-                if (sym == XK_Shift_L || sym == XK_Shift_R) io.KeyShift = e.type == KeyPress;
-                if (sym == XK_Control_L || sym == XK_Control_R) io.KeyCtrl = e.type == KeyPress;
-                if (e.type == KeyPress && n > 0 && static_cast<unsigned char>(text[0]) >= 0x20 &&
-                    text[0] != 0x7f) {
-                    io.AddInputCharactersUTF8(text);
-                }
+            case KeyRelease:
+                handle_key(e, io);
                 break;
-            }
             case FocusOut:
                 // The host (or the window manager) moved the focus on; the
                 // pointer's and our children's notices are not that.
@@ -442,6 +355,50 @@ class X11GlWindow final : public GlWindow {
                 break;
             default:
                 break;
+        }
+    }
+
+    /// A button (or the wheel) into the toolkit.
+    void handle_button(const XButtonEvent& e, bool down, ImGuiIO& io) {
+        io.MousePos = ImVec2(static_cast<float>(e.x) / scale_, static_cast<float>(e.y) / scale_);
+        modifiers(e.state, io);
+        if (e.button >= 4 && e.button <= 7) {
+            if (down) {
+                if (e.button == 4) io.MouseWheel += 1.0f;
+                if (e.button == 5) io.MouseWheel -= 1.0f;
+            }
+            return;
+        }
+        const int b = e.button == 1 ? 0 : e.button == 3 ? 1 : 2;
+        if (down) {
+            button_pressed(io, b);
+            pressed_ = true;
+        } else {
+            button_released(io, b);
+        }
+    }
+
+    /// A key to the toolkit while the editor needs it, else kept to pass on
+    /// to the window that had the focus.
+    void handle_key(const XEvent& e, ImGuiIO& io) {
+        XKeyEvent key = e.xkey;
+        modifiers(key.state, io);
+        char text[32] = {};
+        KeySym sym = 0;
+        const int n = XLookupString(&key, text, sizeof text - 1, &sym, nullptr);
+        const int k = imgui_key_of(sym);
+        const bool modifier =
+            sym == XK_Shift_L || sym == XK_Shift_R || sym == XK_Control_L || sym == XK_Control_R;
+        if (!editor_uses_key(need_, k, modifier)) {
+            to_forward_.push_back(e);
+            return;
+        }
+        const bool down = e.type == KeyPress;
+        key_changed(io, k, down);
+        if (sym == XK_Shift_L || sym == XK_Shift_R) io.KeyShift = down;
+        if (sym == XK_Control_L || sym == XK_Control_R) io.KeyCtrl = down;
+        if (down && n > 0 && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f) {
+            io.AddInputCharactersUTF8(text);
         }
     }
 

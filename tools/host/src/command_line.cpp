@@ -1,0 +1,114 @@
+#include "command_line.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace tarnwick::host {
+
+int usage() {
+    std::cerr << "usage:\n"
+                 "  ostrel-host info PLUGIN.clap|PLUGIN.vst3\n"
+                 "  ostrel-host render PLUGIN.clap|PLUGIN.vst3 IN.wav OUT.wav [--set "
+                 "NAME=VALUE]... [--config "
+                 "mono|stereo]\n"
+                 "         [--block N] [--state-in FILE] [--state-out FILE] [--bits 16|24]\n"
+                 "         [--no-latency-compensation]\n"
+                 "  ostrel-host bench PLUGIN.clap|PLUGIN.vst3 [--rate R] [--block N] [--seconds S] "
+                 "[--set "
+                 "NAME=VALUE]...\n"
+                 "  ostrel-host peaks FILE.wav...                        (sample and true peak)\n"
+                 "  ostrel-host validate PLUGIN.clap [--only NAME] [--seed N] [--list]\n"
+                 "      [--time-limit S] [--in-process]  (each test in a child process, S s each,\n"
+                 "      120 by default; --in-process runs them in this one)\n"
+                 "  ostrel-host soak PLUGIN.clap [--seconds S]            (Linux, needs X)\n"
+                 "  ostrel-host gui PLUGIN.clap|PLUGIN.vst3 [--scale F] [--screenshot FILE.png] "
+                 "[--frames N] [--drag X,Y,DY] "
+                 "[--play | --play-file IN.wav | --stopped] [--cost] [--set NAME=VALUE]...\n"
+                 "    (--stopped processes silence, as a stopped transport; --cost prints the\n"
+                 "     frames the editor drew, the CPU it took and a frame's cost; Linux)\n";
+    return 2;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "ostrel-host: " << message << "\n";
+    return 1;
+}
+
+bool parse_options(int argc, char** argv, Options& o, std::string& error) {
+    static const char* with_value[] = {"--config",     "--block",  "--state-in",  "--state-out",
+                                       "--bits",       "--rate",   "--seconds",   "--scale",
+                                       "--screenshot", "--frames", "--play-file", "--only",
+                                       "--seed",       "--drag",   "--time-limit"};
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--set") {
+            if (i + 1 >= argc) return fail_with(error, "--set needs NAME=VALUE");
+            o.sets.push_back(argv[++i]);
+        } else if (a == "--no-latency-compensation") {
+            o.no_latency_compensation = true;
+        } else if (a == "--play") {
+            o.play = true;
+        } else if (a == "--stopped") {
+            o.stopped = true;
+        } else if (a == "--cost") {
+            o.cost = true;
+        } else if (a == "--in-process") {
+            o.in_process = true;
+        } else if (a == "--list") {
+            o.list = true;
+        } else if (a.rfind("--", 0) == 0) {
+            bool known = false;
+            for (const char* k : with_value)
+                known |= a == k;
+            if (!known) return fail_with(error, "unknown option " + a);
+            if (i + 1 >= argc) return fail_with(error, a + " needs a value");
+            o.values[a] = argv[++i];
+        } else {
+            o.positional.push_back(a);
+        }
+    }
+    return true;
+}
+
+bool parse_count(const std::string& text, long min, long max, long& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stol(text, &used);
+        return used == text.size() && out >= min && out <= max;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool split_sets(const std::vector<std::string>& sets,
+                std::vector<std::pair<std::string, std::string>>& values, std::string& error) {
+    for (const std::string& s : sets) {
+        const auto eq = s.find('=');
+        if (eq == std::string::npos) return fail_with(error, "--set needs NAME=VALUE, got " + s);
+        values.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+    }
+    return true;
+}
+
+bool select_config(HostedPlugin& p, std::uint32_t channels) {
+    const auto* configs =
+        p.extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+    if (configs == nullptr) return channels == 2;
+    for (std::uint32_t i = 0; i < configs->count(p.plugin()); ++i) {
+        clap_audio_ports_config_t c{};
+        if (configs->get(p.plugin(), i, &c) && c.has_main_input &&
+            c.main_input_channel_count == channels) {
+            return configs->select(p.plugin(), c.id);
+        }
+    }
+    return false;
+}
+
+std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return std::nullopt;
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace tarnwick::host
