@@ -293,6 +293,19 @@ const void* HostedPlugin::host_extension(const char* id) const {
     return nullptr;
 }
 
+bool HostedPlugin::select_channels(std::uint32_t channels) {
+    const auto* configs = extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+    if (configs == nullptr) return channels == 2;
+    for (std::uint32_t i = 0; i < configs->count(plugin()); ++i) {
+        clap_audio_ports_config_t c{};
+        if (configs->get(plugin(), i, &c) && c.has_main_input &&
+            c.main_input_channel_count == channels) {
+            return configs->select(plugin(), c.id);
+        }
+    }
+    return false;
+}
+
 HostedPlugin::HostedPlugin() {
     host_.clap_version = CLAP_VERSION;
     host_.host_data = this;

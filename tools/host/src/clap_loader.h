@@ -128,6 +128,9 @@ class HostedPlugin {
     bool load_state(const std::vector<std::uint8_t>& blob, std::uint64_t chunk = UINT64_MAX);
 
     std::optional<clap_id> find_param(const std::string& key) const;
+    /// Selects the audio-ports configuration whose main input has `channels`
+    /// (a plug-in without configurations is stereo).
+    bool select_channels(std::uint32_t channels);
     /// Sets a parameter by its text through the plug-in's text entry and
     /// params.flush; false with `error` when it is unknown or refused.
     bool set_text(const std::string& name, const std::string& text, std::string& error);

@@ -91,20 +91,6 @@ bool split_sets(const std::vector<std::string>& sets,
     return true;
 }
 
-bool select_config(HostedPlugin& p, std::uint32_t channels) {
-    const auto* configs =
-        p.extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
-    if (configs == nullptr) return channels == 2;
-    for (std::uint32_t i = 0; i < configs->count(p.plugin()); ++i) {
-        clap_audio_ports_config_t c{};
-        if (configs->get(p.plugin(), i, &c) && c.has_main_input &&
-            c.main_input_channel_count == channels) {
-            return configs->select(p.plugin(), c.id);
-        }
-    }
-    return false;
-}
-
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) return std::nullopt;

@@ -52,8 +52,6 @@ bool apply_sets(Plugin& p, const std::vector<std::string>& sets, std::string& er
     return true;
 }
 
-/// Selects the audio-ports configuration whose main input has `channels`.
-bool select_config(HostedPlugin& p, std::uint32_t channels);
 /// A whole file's bytes.
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path);
 

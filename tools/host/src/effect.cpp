@@ -14,33 +14,12 @@ double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-class ClapEffect final : public Effect {
+/// What both formats answer alike, forwarded to the hosted plug-in. A
+/// derived adapter destroys the plug-in before the library it came from.
+template <class Hosted>
+class HostedEffect : public Effect {
   public:
-    ClapEffect(std::unique_ptr<PluginLibrary> library, std::unique_ptr<HostedPlugin> plugin)
-        : library_(std::move(library)), plugin_(std::move(plugin)) {}
-    ~ClapEffect() override { plugin_.reset(); }
-
-    const char* format() const override { return "CLAP"; }
-    bool set_channels(std::uint32_t channels) override {
-        const auto* configs =
-            plugin_->extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
-        if (configs == nullptr) return channels == 2;
-        for (std::uint32_t i = 0; i < configs->count(plugin_->plugin()); ++i) {
-            clap_audio_ports_config_t c{};
-            if (configs->get(plugin_->plugin(), i, &c) && c.has_main_input &&
-                c.main_input_channel_count == channels) {
-                return configs->select(plugin_->plugin(), c.id);
-            }
-        }
-        return false;
-    }
-    bool set_text(const std::string& name, const std::string& text, std::string& error) override {
-        return plugin_->set_text(name, text, error);
-    }
-    bool activate(double sample_rate, std::uint32_t max_frames) override {
-        return plugin_->activate(sample_rate, 1, max_frames) && plugin_->start_processing();
-    }
-    void stop() override { plugin_->stop_processing(); }
+    explicit HostedEffect(std::unique_ptr<Hosted> plugin) : plugin_(std::move(plugin)) {}
     std::uint32_t latency() const override { return plugin_->latency(); }
     void process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
                  std::uint32_t frames) override {
@@ -50,21 +29,43 @@ class ClapEffect final : public Effect {
     bool load_state(const std::vector<std::uint8_t>& blob) override {
         return plugin_->load_state(blob);
     }
+    bool set_channels(std::uint32_t channels) override { return select(*plugin_, channels); }
+
+  protected:
+    static bool select(HostedPlugin& p, std::uint32_t channels) {
+        return p.select_channels(channels);
+    }
+    static bool select(HostedVst3& p, std::uint32_t channels) { return p.set_channels(channels); }
+    std::unique_ptr<Hosted> plugin_;
+};
+
+class ClapEffect final : public HostedEffect<HostedPlugin> {
+  public:
+    ClapEffect(std::unique_ptr<PluginLibrary> library, std::unique_ptr<HostedPlugin> plugin)
+        : HostedEffect(std::move(plugin)), library_(std::move(library)) {}
+    ~ClapEffect() override { plugin_.reset(); }
+
+    const char* format() const override { return "CLAP"; }
+    bool set_text(const std::string& name, const std::string& text, std::string& error) override {
+        return plugin_->set_text(name, text, error);
+    }
+    bool activate(double sample_rate, std::uint32_t max_frames) override {
+        return plugin_->activate(sample_rate, 1, max_frames) && plugin_->start_processing();
+    }
+    void stop() override { plugin_->stop_processing(); }
     std::vector<std::string> violations() const override { return plugin_->violations; }
 
   private:
     std::unique_ptr<PluginLibrary> library_;
-    std::unique_ptr<HostedPlugin> plugin_;
 };
 
-class Vst3EffectAdapter final : public Effect {
+class Vst3EffectAdapter final : public HostedEffect<HostedVst3> {
   public:
     Vst3EffectAdapter(std::unique_ptr<Vst3Module> module, std::unique_ptr<HostedVst3> plugin)
-        : module_(std::move(module)), plugin_(std::move(plugin)) {}
+        : HostedEffect(std::move(plugin)), module_(std::move(module)) {}
     ~Vst3EffectAdapter() override { plugin_.reset(); }
 
     const char* format() const override { return "VST3"; }
-    bool set_channels(std::uint32_t channels) override { return plugin_->set_channels(channels); }
     bool set_text(const std::string& name, const std::string& text, std::string& error) override {
         const auto id = plugin_->find_param(name);
         if (!id) {
@@ -83,19 +84,9 @@ class Vst3EffectAdapter final : public Effect {
         return plugin_->activate(sample_rate, max_frames);
     }
     void stop() override {}
-    std::uint32_t latency() const override { return plugin_->latency(); }
-    void process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
-                 std::uint32_t frames) override {
-        plugin_->process(inputs, outputs, frames);
-    }
-    std::optional<std::vector<std::uint8_t>> save_state() override { return plugin_->save_state(); }
-    bool load_state(const std::vector<std::uint8_t>& blob) override {
-        return plugin_->load_state(blob);
-    }
 
   private:
     std::unique_ptr<Vst3Module> module_;
-    std::unique_ptr<HostedVst3> plugin_;
 };
 
 }  // namespace

@@ -65,7 +65,7 @@ int clap_gui(const Options& o, const GuiOptions& g) {
     if (!p) return fail(error);
     if (!apply_sets(*p, o.sets, error)) return fail(error);
     if (g.play) {
-        select_config(*p, 2);
+        p->select_channels(2);
         if (!p->activate(48000.0, 1, 720) || !p->start_processing()) return fail("activate failed");
     }
     const int result = run_gui(*p, g);
