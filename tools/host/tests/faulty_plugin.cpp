@@ -43,10 +43,9 @@ clap_process_status process(const clap_plugin_t*, const clap_process_t* p) {
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     }
-    if (p->frames_count % 2 == 1) {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-    }
+    // A trap, not a null write: the sanitizer builds would report that
+    // themselves and exit instead of dying by the signal.
+    if (p->frames_count % 2 == 1) __builtin_trap();
     for (std::uint32_t c = 0; c < 2; ++c) {
         const float* in = p->audio_inputs[0].data32[c];
         float* out = p->audio_outputs[0].data32[c];
