@@ -15,6 +15,7 @@
 #endif
 
 #include <cstdio>
+#include <string>
 
 namespace tarnwick::host::validate {
 
@@ -74,12 +75,20 @@ PROCESS_INFORMATION start_child(const std::vector<std::string>& arguments, HANDL
     startup.hStdOutput = write_end;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &child);
+    // A few tries: starting a process can fail for a moment (Wine while its
+    // server starts, a virus scanner holding the file).
+    BOOL started = FALSE;
+    DWORD failure = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &child);
+        if (!started) failure = GetLastError();
+    }
     CloseHandle(write_end);
     if (!started) {
         CloseHandle(read_end);
-        why = "cannot start this program again";
+        why = "cannot start this program again (error " + std::to_string(failure) + ")";
         return child;
     }
     output = read_end;
