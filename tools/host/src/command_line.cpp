@@ -35,6 +35,26 @@ int fail(const std::string& message) {
     return 1;
 }
 
+namespace {
+
+/// The option's switch in `o`, or null when `name` is not a switch.
+bool* flag_of(Options& o, const std::string& name) {
+    static constexpr std::pair<const char*, bool Options::*> FLAGS[] = {
+        {"--no-latency-compensation", &Options::no_latency_compensation},
+        {"--play", &Options::play},
+        {"--stopped", &Options::stopped},
+        {"--cost", &Options::cost},
+        {"--in-process", &Options::in_process},
+        {"--list", &Options::list},
+    };
+    for (const auto& [text, member] : FLAGS) {
+        if (name == text) return &(o.*member);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
     static const char* with_value[] = {"--config",     "--block",  "--state-in",  "--state-out",
                                        "--bits",       "--rate",   "--seconds",   "--scale",
@@ -45,18 +65,8 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
         if (a == "--set") {
             if (i + 1 >= argc) return fail_with(error, "--set needs NAME=VALUE");
             o.sets.push_back(argv[++i]);
-        } else if (a == "--no-latency-compensation") {
-            o.no_latency_compensation = true;
-        } else if (a == "--play") {
-            o.play = true;
-        } else if (a == "--stopped") {
-            o.stopped = true;
-        } else if (a == "--cost") {
-            o.cost = true;
-        } else if (a == "--in-process") {
-            o.in_process = true;
-        } else if (a == "--list") {
-            o.list = true;
+        } else if (bool* flag = flag_of(o, a)) {
+            *flag = true;
         } else if (a.rfind("--", 0) == 0) {
             bool known = false;
             for (const char* k : with_value)
