@@ -90,11 +90,10 @@ void connect_port(LV2_Handle handle, std::uint32_t port, void* data) {
 /// Applies each control port the host changed since it was last applied.
 void apply_changed_ports(Lv2Plugin& p) {
     for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-        if (p.controls[i] == nullptr) continue;
-        const float value = *p.controls[i];
-        if (std::memcmp(&value, &p.seen[i], sizeof value) == 0) continue;
-        p.seen[i] = value;
-        p.face.set_param_plain(i, value);  // a non-finite value changes nothing
+        const std::optional<float> value = p.pending_port(i);
+        if (!value) continue;
+        p.seen[i].store(*value, std::memory_order_relaxed);
+        p.face.set_param_plain(i, *value);  // a non-finite value changes nothing
     }
 }
 
@@ -140,6 +139,11 @@ LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
                       std::uint32_t, const LV2_Feature* const*) {
     Lv2Plugin& p = self(handle);
     if (p.document_key == 0) return LV2_STATE_ERR_NO_FEATURE;
+    // A value the host set just before saving counts, though no block has
+    // applied it yet (the block that does sets the same value again).
+    for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
+        if (const std::optional<float> value = p.pending_port(i)) p.face.set_param_plain(i, *value);
+    }
     const std::string document = p.face.state_document();
     // An atom:String counts its terminating null.
     return store(state, p.document_key, document.c_str(), document.size() + 1, p.atom_string,
@@ -198,15 +202,27 @@ const LV2_Descriptor descriptors[2] = {
 Lv2Plugin::Lv2Plugin(std::uint32_t channel_count, double rate, std::uint32_t block)
     : channels(channel_count), sample_rate(rate), max_block(block) {
     std::memcpy(magic, INSTANCE_MAGIC, sizeof magic);
-    seen.fill(std::nanf(""));
+    for (std::atomic<float>& value : seen)
+        value.store(std::nanf(""), std::memory_order_relaxed);
 }
 
 void Lv2Plugin::take_ports_as_seen() {
     // A port not connected yet counts as holding the restored value: only a
     // different value from the host moves it again.
     for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-        seen[i] = controls[i] != nullptr ? *controls[i] : static_cast<float>(face.param_plain(i));
+        seen[i].store(
+            controls[i] != nullptr ? *controls[i] : static_cast<float>(face.param_plain(i)),
+            std::memory_order_relaxed);
     }
+}
+
+std::optional<float> Lv2Plugin::pending_port(std::size_t index) const {
+    if (controls[index] == nullptr) return std::nullopt;
+    const float value = *controls[index];
+    const float applied = seen[index].load(std::memory_order_relaxed);
+    // Bits, not values: a NaN the host leaves in place applies once.
+    if (std::memcmp(&value, &applied, sizeof value) == 0) return std::nullopt;
+    return value;
 }
 
 const LV2_Descriptor* descriptor(std::uint32_t index) {

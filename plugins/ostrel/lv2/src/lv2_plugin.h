@@ -8,8 +8,10 @@
 #include <lv2/urid/urid.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "lv2_ids.h"
 #include "ostrel/instance/plugin_face.h"
@@ -32,7 +34,8 @@ struct Lv2Plugin {
     /// Each control port's value when it was last applied; a port applies
     /// again only when the host changes it (so a restored state is not
     /// overwritten by the old port values, whatever the host's order).
-    std::array<float, PARAM_COUNT> seen{};
+    /// Written by the audio thread, read when the host saves.
+    std::array<std::atomic<float>, PARAM_COUNT> seen{};
     /// No block ran since activate.
     bool first_block = false;
 
@@ -42,6 +45,9 @@ struct Lv2Plugin {
 
     /// The current port values count as applied (after a state restore).
     void take_ports_as_seen();
+    /// The value the host set on control port `index` that is not applied
+    /// yet, if any.
+    std::optional<float> pending_port(std::size_t index) const;
 };
 
 /// The DSP instance behind an LV2 handle from instance access, or null when
