@@ -41,10 +41,10 @@ SOFTWARE."""
 # name, where it is used, the Debian copyright file and the Files stanzas to
 # quote (None: the text comes from elsewhere), and what in a build shows it.
 COMPONENTS = [
-    {"name": "Dear ImGui 1.86 (MIT)", "used": "both plug-ins, all platforms",
+    {"name": "Dear ImGui 1.86 (MIT)", "used": "every plug-in, all platforms",
      "copyright": "libimgui-dev", "files": ["*", "imstb_*.h"],
      "marker": ("compile", r"imgui/imgui\.cpp")},
-    {"name": "nlohmann/json (MIT): the saved state's reader", "used": "both plug-ins",
+    {"name": "nlohmann/json (MIT): the saved state's reader", "used": "every plug-in",
      "copyright": "nlohmann-json3-dev",
      "files": ["*", "include/nlohmann/detail/conversions/to_chars.hpp",
                "include/nlohmann/detail/output/serializer.hpp"],
@@ -54,6 +54,9 @@ COMPONENTS = [
     {"name": "travesty VST3 headers (ISC)", "used": "the VST3 plug-in",
      "header": "/usr/share/dpf/distrho/src/travesty/base.h",
      "marker": ("compile", r"vst3_plugin\.cpp")},
+    {"name": "LV2 headers (ISC)", "used": "the LV2 plug-in (Linux)",
+     "copyright": "lv2-dev", "files": ["*"],
+     "marker": ("compile", r"lv2_plugin\.cpp")},
     {"name": "Roboto Condensed fonts (Apache-2.0)", "used": "the editor, embedded",
      "copyright": "fonts-roboto-unhinted", "files": ["*"],
      "licence_file": "/usr/share/common-licenses/Apache-2.0",

@@ -2,7 +2,8 @@
 # The Debian package as a user meets it: lintian finds no error, dpkg installs
 # it, its Depends is what its binaries need and they need no glibc newer than
 # 2.35 (Ubuntu 22.04), Debian's qtractor finds the CLAP in /usr/lib/clap and
-# Ardour's scanner the VST3 in /usr/lib/vst3, each factory preset file in
+# Ardour's scanner the VST3 in /usr/lib/vst3, lv2info both LV2 plug-ins in
+# /usr/lib/lv2, each factory preset file in
 # /usr/share/vst3/presets loads in the installed VST3 and sets what the CLAP's
 # own preset of that name sets, dpkg removes every file again.
 # Run as root:  check_deb.sh PACKAGE.deb OSTREL-HOST
@@ -10,14 +11,15 @@ set -euo pipefail
 deb=$(realpath "$1")
 host=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-binaries=(/usr/lib/clap/Ostrel.clap /usr/lib/vst3/Ostrel.vst3/Contents/x86_64-linux/Ostrel.so)
+binaries=(/usr/lib/clap/Ostrel.clap /usr/lib/vst3/Ostrel.vst3/Contents/x86_64-linux/Ostrel.so
+          /usr/lib/lv2/Ostrel.lv2/ostrel_dsp.so /usr/lib/lv2/Ostrel.lv2/ostrel_ui.so)
 echo "== lintian"
 lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v "root privileges" | tee /tmp/ostrel-lintian.txt || true
 if grep -q '^E:' /tmp/ostrel-lintian.txt; then echo "lintian reports errors"; exit 1; fi
 echo "== dpkg -i"
 dpkg -i "$deb" >/dev/null
-files=(/usr/lib/clap/Ostrel.clap /usr/lib/vst3/Ostrel.vst3/Contents/x86_64-linux/Ostrel.so
-       /usr/share/doc/ostrel/copyright /usr/share/doc/ostrel/changelog.gz
+files=("${binaries[@]}" /usr/lib/lv2/Ostrel.lv2/manifest.ttl /usr/lib/lv2/Ostrel.lv2/ostrel.ttl
+       /usr/lib/lv2/Ostrel.lv2/presets.ttl /usr/share/doc/ostrel/copyright /usr/share/doc/ostrel/changelog.gz
        /usr/share/doc/ostrel/THIRD-PARTY-NOTICES)
 for f in "${files[@]}"; do [ -f "$f" ] || { echo "missing $f"; exit 1; }; done
 echo "== the factory presets, as a VST3 host finds them, against the CLAP's"
@@ -73,10 +75,23 @@ if [ -x /usr/lib/ardour7/ardour-vst3-scanner ]; then
 else
     echo "SKIPPED: Ardour is not installed"
 fi
+echo "== lv2info on the installed bundle (LV2 hosts read /usr/lib/lv2)"
+if command -v lv2info > /dev/null; then
+    for uri in urn:tarnwick:ostrel urn:tarnwick:ostrel-mono; do
+        info=$(env -u LV2_PATH lv2info "$uri")
+        echo "$info" | grep -q "Bundle: *file:///usr/lib/lv2/Ostrel.lv2/" ||
+            { echo "lv2info does not find $uri in /usr/lib/lv2"; echo "$info" | head; exit 1; }
+        count=$(echo "$info" | awk '/Presets:/ { p = 1; next } p && NF == 0 { exit } p { n++ } END { print n + 0 }')
+        echo "$uri: $count presets, $(echo "$info" | grep -c 'Port [0-9]*:') ports"
+        [ "$count" -eq "$checked" ] || { echo "$uri lists $count presets, not $checked"; exit 1; }
+    done
+else
+    echo "SKIPPED: lv2info is not installed"
+fi
 echo "== dpkg -r"
 dpkg -r ostrel >/dev/null
 for f in "${files[@]}"; do [ ! -e "$f" ] || { echo "left behind: $f"; exit 1; }; done
-for d in /usr/lib/vst3/Ostrel.vst3 /usr/share/vst3/presets/Tarnwick; do
+for d in /usr/lib/vst3/Ostrel.vst3 /usr/lib/lv2/Ostrel.lv2 /usr/share/vst3/presets/Tarnwick; do
     [ ! -e "$d" ] || { echo "left behind: $d"; exit 1; }
 done
 echo "debian package: 1 passed, 0 failed"

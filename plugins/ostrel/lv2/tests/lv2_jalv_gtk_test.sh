@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The editor in a real LV2 host: jalv.gtk3 under Xvfb (JACK's dummy driver)
+# embeds Ostrel's X11 UI and it draws: the screenshot (SHOT, for looking at)
+# is mostly the editor's dark panels with its many shades of text and knobs,
+# not GTK's generic controls. Skipped (77) without jalv.gtk3, jackd, Xvfb or
+# Python's PIL.
+#   lv2_jalv_gtk_test.sh Ostrel.lv2 SHOT.png
+set -uo pipefail
+bundle=$(realpath "$1")
+shot=$2
+for tool in jalv.gtk3 jackd Xvfb; do
+    command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+done
+/usr/bin/python3 -c "from PIL import ImageGrab" 2> /dev/null ||
+    { echo "SKIPPED: python3-pil is not installed"; exit 77; }
+work=$(mktemp -d)
+mkdir -p "$(dirname "$shot")"
+export JACK_DEFAULT_SERVER="ostrel-gtk-$$" JACK_NO_AUDIO_RESERVATION=1
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+# Xvfb picks a free display and writes its number to the file.
+Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+pids+=($!)
+mkdir -p "$work/lv2"
+ln -s "$bundle" "$work/lv2/Ostrel.lv2"
+sleep 2
+display=":$(cat "$work/display")"
+[ "$display" != ":" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+DISPLAY=$display LV2_PATH="$work/lv2" jalv.gtk3 -c drive=12 urn:tarnwick:ostrel \
+    > "$work/jalv.log" 2>&1 < /dev/null &
+pids+=($!)
+sleep 8
+grep -q "^UI: *urn:tarnwick:ostrel#ui" "$work/jalv.log" ||
+    { echo "FAIL: jalv.gtk3 did not choose Ostrel's UI"; cat "$work/jalv.log"; exit 1; }
+/usr/bin/python3 - "$display" "$shot" <<'PY'
+import sys
+from collections import Counter
+from PIL import ImageGrab
+image = ImageGrab.grab(xdisplay=sys.argv[1])
+image.save(sys.argv[2])
+colours = Counter(image.getdata())
+drawn = [(c, n) for c, n in colours.most_common() if c != (0, 0, 0)]
+panel, count = drawn[0]
+print(f"screenshot {sys.argv[2]}: {len(colours)} colours, most common {panel} x {count}")
+if sum(panel) > 100 or count < 100000 or len(colours) < 500:
+    sys.exit("FAIL: the window does not show Ostrel's editor drawing")
+PY
+status=$?
+[ "$status" -eq 0 ] || exit 1
+echo "jalv.gtk3 editor: 1 passed, 0 failed"

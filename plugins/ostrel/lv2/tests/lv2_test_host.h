@@ -1,0 +1,129 @@
+#pragma once
+
+// A minimal LV2 host for the shell's tests and fuzzer: the URID map, the
+// plug-in's ports over plain buffers, and the state extension's store and
+// retrieve over one stored value.
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lv2_ids.h"
+#include "lv2_plugin.h"
+
+namespace ostrel::lv2::testing {
+
+class UridMap {
+  public:
+    LV2_URID map(const char* uri) {
+        const auto [it, added] = ids_.emplace(uri, static_cast<LV2_URID>(ids_.size() + 1));
+        return it->second;
+    }
+    LV2_URID_Map* feature_data() { return &map_; }
+
+  private:
+    std::map<std::string, LV2_URID> ids_;
+    LV2_URID_Map map_{this, [](LV2_URID_Map_Handle h, const char* uri) {
+                          return static_cast<UridMap*>(h)->map(uri);
+                      }};
+};
+
+/// One stored state property, as a host keeps it.
+struct StoredValue {
+    LV2_URID key = 0;
+    LV2_URID type = 0;
+    std::vector<char> bytes;
+};
+
+class TestHost {
+  public:
+    static constexpr std::uint32_t BLOCK = 512;
+
+    explicit TestHost(std::uint32_t channels = 2, bool with_map = true)
+        : channels_(channels), descriptor_(descriptor(channels == 2 ? 0 : 1)) {
+        const LV2_Feature* features[] = {with_map ? &map_feature_ : nullptr, nullptr};
+        handle_ = descriptor_->instantiate(descriptor_, 48000.0, "", features);
+        if (handle_ == nullptr) return;
+        for (std::uint32_t i = 0; i < PARAM_COUNT; ++i) {
+            controls[i] = static_cast<float>(PARAMS[i].default_value);
+            descriptor_->connect_port(handle_, i, &controls[i]);
+        }
+        descriptor_->connect_port(handle_, LATENCY_PORT, &latency);
+        for (std::uint32_t c = 0; c < channels_; ++c) {
+            in[c].assign(BLOCK, 0.0f);
+            out[c].assign(BLOCK, 0.0f);
+            descriptor_->connect_port(handle_, input_port(c), in[c].data());
+            descriptor_->connect_port(handle_, output_port(channels_, c), out[c].data());
+        }
+    }
+    ~TestHost() {
+        if (handle_ != nullptr) descriptor_->cleanup(handle_);
+    }
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    bool loaded() const { return handle_ != nullptr; }
+    LV2_Handle handle() const { return handle_; }
+    Lv2Plugin& plugin() const { return *instance_of(handle_); }
+    void activate() { descriptor_->activate(handle_); }
+    void run(std::uint32_t frames = BLOCK) { descriptor_->run(handle_, frames); }
+    LV2_URID urid(const char* uri) { return map_.map(uri); }
+
+    const LV2_State_Interface& state() const {
+        return *static_cast<const LV2_State_Interface*>(
+            descriptor_->extension_data(LV2_STATE__interface));
+    }
+    /// Saves into `stored` (the one property the plug-in writes).
+    LV2_State_Status save(StoredValue& stored) {
+        return state().save(
+            handle_,
+            [](LV2_State_Handle h, std::uint32_t key, const void* value, std::size_t size,
+               std::uint32_t type, std::uint32_t) {
+                auto& s = *static_cast<StoredValue*>(h);
+                const auto* bytes = static_cast<const char*>(value);
+                s = {key, type, std::vector<char>(bytes, bytes + size)};
+                return LV2_STATE_SUCCESS;
+            },
+            &stored, 0, nullptr);
+    }
+    LV2_State_Status restore(const StoredValue& stored) {
+        return state().restore(
+            handle_,
+            [](LV2_State_Handle h, std::uint32_t key, std::size_t* size, std::uint32_t* type,
+               std::uint32_t* flags) -> const void* {
+                const auto& s = *static_cast<const StoredValue*>(h);
+                if (key != s.key) return nullptr;
+                *size = s.bytes.size();
+                *type = s.type;
+                *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+                return s.bytes.data();
+            },
+            const_cast<StoredValue*>(&stored), 0, nullptr);
+    }
+    StoredValue document_value(const std::string& document, bool as_string = true) {
+        StoredValue v{urid(DOCUMENT_KEY), urid(as_string ? LV2_ATOM__String : LV2_ATOM__Chunk),
+                      std::vector<char>(document.begin(), document.end())};
+        if (as_string) v.bytes.push_back('\0');
+        return v;
+    }
+
+    std::array<float, PARAM_COUNT> controls{};
+    float latency = -1.0f;
+    std::array<std::vector<float>, 2> in, out;
+
+  private:
+    UridMap map_;
+    LV2_Feature map_feature_{LV2_URID__map, map_.feature_data()};
+    std::uint32_t channels_;
+    const LV2_Descriptor* descriptor_;
+    LV2_Handle handle_ = nullptr;
+};
+
+}  // namespace ostrel::lv2::testing
