@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,18 @@ inline Channels render(tarnwick::host::HostedPlugin& p, const Channels& input, s
         }
     }
     return out;
+}
+
+/// The same channels, sample for sample, to the bit.
+inline bool same_bits(const Channels& a, const Channels& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t c = 0; c < a.size(); ++c) {
+        if (a[c].size() != b[c].size() ||
+            std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace ostrel::e2e

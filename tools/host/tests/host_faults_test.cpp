@@ -31,15 +31,6 @@ Channels program(std::size_t frames) {
     return out;
 }
 
-bool same_bits(const Channels& a, const Channels& b) {
-    for (std::size_t c = 0; c < a.size(); ++c) {
-        if (a[c].size() != b[c].size() ||
-            std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)
-            return false;
-    }
-    return true;
-}
-
 /// Either built format behind one small surface, so each fault is checked
 /// once for both.
 class Hosted {

@@ -37,17 +37,6 @@ std::unique_ptr<tarnwick::host::HostedPlugin> running(clap_id config = 0, double
     return p;
 }
 
-bool same_bits(const Channels& a, const Channels& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t c = 0; c < a.size(); ++c) {
-        if (a[c].size() != b[c].size() ||
-            std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 TEST(PluginAudio, BypassIsTheInputDelayedBy37) {
     auto p = make_plugin();
     set_param(*p, "Bypass", 1.0);

@@ -80,15 +80,6 @@ Channels render_vst3(tarnwick::host::HostedVst3& p, const Channels& input, std::
     return out;
 }
 
-bool same_bits(const Channels& a, const Channels& b) {
-    for (std::size_t c = 0; c < a.size(); ++c) {
-        if (a[c].size() != b[c].size() ||
-            std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)
-            return false;
-    }
-    return true;
-}
-
 TEST(FactoryPresets, ClapDiscoveryListsEveryPresetAsBuiltInContent) {
     std::string error;
     const std::vector<FoundPreset> found = tarnwick::host::discover_clap_presets(library(), error);

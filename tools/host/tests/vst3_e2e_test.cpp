@@ -46,13 +46,6 @@ const Change CHANGES[] = {{0, "Drive", 0.6}, {3, "Soft", 0.4},   {5, "Ceiling", 
                           {7, "Split", 0.3}, {9, "Bypass", 1.0}, {14, "Bypass", 0.0},
                           {16, "Hold", 0.9}, {18, "Drive", 1.0}};
 
-bool same_bits(const Channels& a, const Channels& b) {
-    for (std::size_t c = 0; c < a.size(); ++c) {
-        if (std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0) return false;
-    }
-    return true;
-}
-
 TEST(Vst3Plugin, SoundsBitForBitLikeTheClap) {
     for (std::uint32_t channels : {2u, 1u}) {
         for (double rate : {44100.0, 48000.0, 96000.0}) {
