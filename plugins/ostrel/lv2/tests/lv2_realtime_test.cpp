@@ -12,7 +12,7 @@ namespace {
 TEST(Lv2Realtime, RunDoesNotAllocate) {
     testing::TestHost host;
     host.activate();
-    host.run();  // the first block starts the engine at the port values
+    // From the first block on, which starts the engine at the port values.
     tarnwick::testing::AllocationScope scope;
     for (int block = 0; block < 40; ++block) {
         host.controls[0] = static_cast<float>(block % 10);
