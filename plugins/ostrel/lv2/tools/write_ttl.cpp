@@ -51,11 +51,13 @@ std::string literal(std::string_view text) {
     return out + '"';
 }
 
-/// A number as a Turtle decimal: the shortest text that reads back as the
-/// same 32-bit float, with a decimal point, whatever the locale.
+/// A number as a Turtle decimal: the shortest fixed-point text that reads
+/// back as the same 32-bit float (never an exponent), with a decimal point,
+/// whatever the locale.
 std::string decimal(double value) {
     char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, static_cast<float>(value));
+    const auto [end, error] = std::to_chars(text, text + sizeof text, static_cast<float>(value),
+                                            std::chars_format::fixed);
     std::string out(text, error == std::errc{} ? end : text);
     if (out.find('.') == std::string::npos) out += ".0";
     return out;
