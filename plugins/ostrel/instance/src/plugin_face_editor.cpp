@@ -29,8 +29,9 @@ void PluginFace::attach_editor(EditorFactory editor, std::function<void()> edits
 }
 
 void PluginFace::detach_editor() {
-    if (!state_->editor) return;
-    state_->editor->close();
+    // The editor, its host calls and every function object go now: they may
+    // be code of a library the host unloads next (LV2's UI).
+    close_editor();
     state_->editor.reset();
 }
 
@@ -64,10 +65,12 @@ bool PluginFace::open_editor(std::uintptr_t parent, EditorHostCalls calls, std::
 }
 
 void PluginFace::close_editor() {
-    if (!state_->editor) return;
-    state_->editor->on_system_scale_change(nullptr);
-    state_->editor->close();
-    state_->editor_calls = {};
+    State& s = *state_;
+    if (s.editor) {
+        s.editor->on_system_scale_change(nullptr);
+        s.editor->close();
+    }
+    s.editor_calls = {};
 }
 
 bool PluginFace::hide_editor() {

@@ -3,10 +3,11 @@
 // port writes (with touch where offered), the host's port changes come back
 // as port events, and the host's idle calls drive the frames.
 
+#include <lv2/core/lv2_util.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/log/logger.h>
 #include <lv2/ui/ui.h>
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,13 +25,6 @@ struct Lv2Ui {
     const LV2UI_Touch* touch = nullptr;
 };
 
-void* feature(const LV2_Feature* const* features, const char* uri) {
-    for (; features != nullptr && *features != nullptr; ++features) {
-        if (std::strcmp((*features)->URI, uri) == 0) return (*features)->data;
-    }
-    return nullptr;
-}
-
 Lv2Ui& self(LV2UI_Handle handle) {
     return *static_cast<Lv2Ui*>(handle);
 }
@@ -44,13 +38,33 @@ bool ask_host_for(const Lv2Ui& ui, tarnwick::ui::WindowSize pixels) {
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*,
                          LV2UI_Write_Function write, LV2UI_Controller controller,
                          LV2UI_Widget* widget, const LV2_Feature* const* features) {
-    Lv2Plugin* dsp = instance_of(feature(features, LV2_INSTANCE_ACCESS_URI));
-    void* parent = feature(features, LV2_UI__parent);
+    void* instance = nullptr;
+    void* parent = nullptr;
+    LV2_URID_Map* map = nullptr;
+    LV2_Log_Log* log = nullptr;
+    const LV2UI_Resize* host_resize = nullptr;
+    const LV2UI_Touch* touch = nullptr;
+    (void)lv2_features_query(features, LV2_INSTANCE_ACCESS_URI, &instance, false, LV2_UI__parent,
+                             &parent, false, LV2_URID__map, &map, false, LV2_LOG__log, &log, false,
+                             LV2_UI__resize, &host_resize, false, LV2_UI__touch, &touch, false,
+                             nullptr);
+    LV2_Log_Logger logger{};
+    lv2_log_logger_init(&logger, map, map != nullptr ? log : nullptr);
+
+    Lv2Plugin* dsp = instance_of(instance);
     if (dsp == nullptr || parent == nullptr || widget == nullptr) {
-        std::fprintf(stderr,
-                     "Ostrel: the editor needs a host that embeds it in a window of "
-                     "its own process and gives it the plug-in instance (LV2 instance "
-                     "access); the host's own controls work without it\n");
+        lv2_log_error(&logger,
+                      "Ostrel: the editor needs a host that embeds it in a window of its own "
+                      "process and gives it the plug-in instance (LV2 instance access); the "
+                      "host's own controls work without it\n");
+        return nullptr;
+    }
+    PluginFace& face = dsp->face;
+    // One editor per instance: a second UI would take the first one's window.
+    if (face.has_editor()) {
+        lv2_log_warning(&logger,
+                        "Ostrel: the editor is open in another window of this plug-in; close "
+                        "that one first\n");
         return nullptr;
     }
     auto* ui = new (std::nothrow) Lv2Ui;
@@ -58,16 +72,15 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*,
     ui->dsp = dsp;
     ui->write = write;
     ui->controller = controller;
-    ui->host_resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize));
-    ui->touch = static_cast<const LV2UI_Touch*>(feature(features, LV2_UI__touch));
+    ui->host_resize = host_resize;
+    ui->touch = touch;
 
-    PluginFace& face = dsp->face;
     face.attach_editor(&make_editor_session);
     EditorHostCalls calls;
     calls.resize = [ui](tarnwick::ui::WindowSize pixels) { return ask_host_for(*ui, pixels); };
     std::string error;
     if (!face.open_editor(reinterpret_cast<std::uintptr_t>(parent), std::move(calls), error)) {
-        std::fprintf(stderr, "Ostrel: the editor cannot open: %s\n", error.c_str());
+        lv2_log_error(&logger, "Ostrel: the editor cannot open: %s\n", error.c_str());
         face.detach_editor();
         delete ui;
         return nullptr;
@@ -79,6 +92,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*,
 
 void cleanup(LV2UI_Handle handle) {
     Lv2Ui* ui = &self(handle);
+    // The instance keeps nothing of this library's: the host may unload it.
     ui->dsp->face.detach_editor();
     delete ui;
 }

@@ -2,7 +2,8 @@
 # The editor in a real LV2 host: jalv.gtk3 under Xvfb (JACK's dummy driver)
 # embeds Ostrel's X11 UI and it draws: the screenshot (SHOT, for looking at)
 # is mostly the editor's dark panels with its many shades of text and knobs,
-# not GTK's generic controls. Skipped (77) without jalv.gtk3, jackd, Xvfb or
+# not GTK's generic controls. Then jalv quits as on Ctrl+C, after the UI
+# library it unloaded, and must end with status 0. Skipped (77) without jalv.gtk3, jackd, Xvfb or
 # Python's PIL.
 #   lv2_jalv_gtk_test.sh Ostrel.lv2 SHOT.png
 set -uo pipefail
@@ -30,7 +31,8 @@ display=":$(cat "$work/display")"
 [ "$display" != ":" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 DISPLAY=$display LV2_PATH="$work/lv2" jalv.gtk3 -c drive=12 urn:tarnwick:ostrel \
     > "$work/jalv.log" 2>&1 < /dev/null &
-pids+=($!)
+jalv=$!
+pids+=($jalv)
 sleep 8
 grep -q "^UI: *urn:tarnwick:ostrel#ui" "$work/jalv.log" ||
     { echo "FAIL: jalv.gtk3 did not choose Ostrel's UI"; cat "$work/jalv.log"; exit 1; }
@@ -49,4 +51,13 @@ if sum(panel) > 100 or count < 100000 or len(colours) < 500:
 PY
 status=$?
 [ "$status" -eq 0 ] || exit 1
+kill -INT "$jalv"
+for _ in $(seq 1 100); do
+    kill -0 "$jalv" 2> /dev/null || break
+    sleep 0.1
+done
+wait "$jalv"
+status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: jalv.gtk3 ended with status $status on quitting"; tail "$work/jalv.log"; exit 1; }
+echo "jalv.gtk3 quit with status 0"
 echo "jalv.gtk3 editor: 1 passed, 0 failed"

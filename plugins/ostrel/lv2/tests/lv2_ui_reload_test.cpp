@@ -1,0 +1,296 @@
+// The LV2 UI as hosts load it through suil: the UI library is opened for an
+// editor and unloaded again when the editor goes, while the DSP instance
+// lives on. After the UI's cleanup the instance must hold nothing of the UI
+// library's, so unloading it, loading it again and removing the plug-in all
+// go on without touching unmapped code. A second UI on an instance that
+// shows one is refused in the host's log. Runs on an X server.
+//   ostrel_lv2_ui_reload_tests BUNDLE_DIR
+
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) clash with it.
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/log/log.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+#include <sys/mman.h>
+
+#include <array>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lv2_ids.h"
+
+namespace ostrel::lv2 {
+namespace {
+
+std::string bundle;
+
+struct HostServices {
+    std::map<std::string, LV2_URID> ids;
+    std::vector<std::string> log;
+    LV2_URID_Map map{
+        this, [](LV2_URID_Map_Handle h, const char* uri) {
+            auto& known = static_cast<HostServices*>(h)->ids;
+            return known.emplace(uri, static_cast<LV2_URID>(known.size() + 1)).first->second;
+        }};
+    static int vprint(LV2_Log_Handle h, LV2_URID, const char* fmt, va_list args) {
+        char text[512];
+        const int n = std::vsnprintf(text, sizeof text, fmt, args);
+        static_cast<HostServices*>(h)->log.emplace_back(text);
+        return n;
+    }
+    static int print(LV2_Log_Handle h, LV2_URID type, const char* fmt, ...) {
+        va_list args;
+        va_start(args, fmt);
+        const int n = vprint(h, type, fmt, args);
+        va_end(args);
+        return n;
+    }
+    LV2_Log_Log log_feature{this, print, vprint};
+    LV2_Feature map_f{LV2_URID__map, &map};
+    LV2_Feature log_f{LV2_LOG__log, &log_feature};
+};
+
+/// Whether the library at `path` is loaded in this process now.
+bool loaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return false;
+    dlclose(handle);
+    return true;
+}
+
+/// The DSP library and one stereo instance running blocks.
+class DspInstance {
+  public:
+    explicit DspInstance(HostServices& host) {
+        library_ = dlopen((bundle + "/" + DSP_BINARY).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library_ == nullptr) return;
+        auto entry = reinterpret_cast<const LV2_Descriptor* (*)(std::uint32_t)>(
+            dlsym(library_, "lv2_descriptor"));
+        descriptor_ = entry != nullptr ? entry(0) : nullptr;
+        if (descriptor_ == nullptr) return;
+        const LV2_Feature* features[] = {&host.map_f, &host.log_f, nullptr};
+        handle_ = descriptor_->instantiate(descriptor_, 48000.0, bundle.c_str(), features);
+        if (handle_ == nullptr) return;
+        for (std::uint32_t i = 0; i < PARAM_COUNT; ++i) {
+            controls_[i] = PARAMS[i].default_value;
+            descriptor_->connect_port(handle_, i, &controls_[i]);
+        }
+        descriptor_->connect_port(handle_, LATENCY_PORT, &latency_);
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            descriptor_->connect_port(handle_, input_port(c), audio_[c].data());
+            descriptor_->connect_port(handle_, output_port(2, c), audio_[c].data());
+        }
+        descriptor_->activate(handle_);
+    }
+    ~DspInstance() { remove(); }
+
+    /// Removes the plug-in as a host does: deactivate, cleanup, unload.
+    void remove() {
+        if (handle_ != nullptr) {
+            descriptor_->deactivate(handle_);
+            descriptor_->cleanup(handle_);
+            handle_ = nullptr;
+        }
+        if (library_ != nullptr) dlclose(library_);
+        library_ = nullptr;
+    }
+    bool ok() const { return handle_ != nullptr; }
+    LV2_Handle handle() const { return handle_; }
+    void run() {
+        for (std::size_t i = 0; i < audio_[0].size(); ++i)
+            audio_[0][i] = audio_[1][i] = 0.5f;
+        descriptor_->run(handle_, static_cast<std::uint32_t>(audio_[0].size()));
+    }
+
+  private:
+    void* library_ = nullptr;
+    const LV2_Descriptor* descriptor_ = nullptr;
+    LV2_Handle handle_ = nullptr;
+    std::array<float, PARAM_COUNT> controls_{};
+    float latency_ = 0.0f;
+    std::array<std::array<float, 256>, 2> audio_{};
+};
+
+/// The UI library, loaded for one editor and unloaded after it.
+class UiLibrary {
+  public:
+    UiLibrary() : path_(bundle + "/" + UI_BINARY) {
+        library_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library_ == nullptr) return;
+        auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(std::uint32_t)>(
+            dlsym(library_, "lv2ui_descriptor"));
+        descriptor_ = entry != nullptr ? entry(0) : nullptr;
+    }
+    ~UiLibrary() { unload(); }
+    const LV2UI_Descriptor* descriptor() const { return descriptor_; }
+    /// Unloads the library; true when it is gone from the process.
+    bool unload() {
+        if (library_ == nullptr) return true;
+        dlclose(library_);
+        library_ = nullptr;
+        descriptor_ = nullptr;
+        return !loaded(path_);
+    }
+
+  private:
+    std::string path_;
+    void* library_ = nullptr;
+    const LV2UI_Descriptor* descriptor_ = nullptr;
+};
+
+class X11Parent {
+  public:
+    X11Parent() {
+        for (int attempt = 0; attempt < 50 && display_ == nullptr; ++attempt) {
+            display_ = XOpenDisplay(nullptr);
+            if (display_ == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (display_ == nullptr) return;
+        window_ =
+            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1000, 700, 0, 0, 0);
+        XMapWindow(display_, window_);
+        XSync(display_, False);
+    }
+    ~X11Parent() {
+        if (display_ == nullptr) return;
+        XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+    bool ok() const { return display_ != nullptr; }
+    Window window() const { return window_; }
+
+  private:
+    Display* display_ = nullptr;
+    Window window_ = 0;
+};
+
+LV2UI_Handle open_ui(const LV2UI_Descriptor& ui, HostServices& host, LV2_Handle dsp,
+                     Window parent) {
+    LV2_Feature instance{LV2_INSTANCE_ACCESS_URI, dsp};
+    LV2_Feature parent_f{LV2_UI__parent, reinterpret_cast<void*>(parent)};
+    const LV2_Feature* features[] = {&instance, &parent_f, &host.map_f, &host.log_f, nullptr};
+    LV2UI_Widget widget = nullptr;
+    return ui.instantiate(
+        &ui, STEREO_URI, bundle.c_str(),
+        [](LV2UI_Controller, std::uint32_t, std::uint32_t, std::uint32_t, const void*) {}, nullptr,
+        &widget, features);
+}
+
+/// A few of the host's idle calls, with blocks between them.
+void drive_ui(const LV2UI_Descriptor& ui, LV2UI_Handle handle, DspInstance& dsp) {
+    const auto* idle =
+        static_cast<const LV2UI_Idle_Interface*>(ui.extension_data(LV2_UI__idleInterface));
+    ASSERT_NE(idle, nullptr);
+    const float drive = 6.0f;
+    ui.port_event(handle, DRIVE, sizeof drive, 0, &drive);
+    for (int i = 0; i < 4; ++i) {
+        dsp.run();
+        EXPECT_EQ(idle->idle(handle), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+/// Keeps the address range an unloaded library left, so the next load of it
+/// lands elsewhere and stale pointers into the old one cannot work by luck.
+class AddressSpaceFiller {
+  public:
+    AddressSpaceFiller() {
+        for (void*& block : blocks_)
+            block = mmap(nullptr, 64u << 20, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
+    ~AddressSpaceFiller() {
+        for (void* block : blocks_)
+            if (block != MAP_FAILED) munmap(block, 64u << 20);
+    }
+
+  private:
+    std::array<void*, 4> blocks_{};
+};
+
+TEST(Lv2UiLibrary, UnloadedAfterItsEditorTheInstanceLivesOnAndGoesCleanly) {
+    X11Parent parent;
+    ASSERT_TRUE(parent.ok()) << "no X display";
+    HostServices host;
+    std::vector<std::unique_ptr<AddressSpaceFiller>> fillers;
+    // Reopened and unloaded over and over on one instance, then removed.
+    {
+        DspInstance dsp(host);
+        ASSERT_TRUE(dsp.ok());
+        dsp.run();
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            UiLibrary library;
+            ASSERT_NE(library.descriptor(), nullptr) << dlerror();
+            LV2UI_Handle ui = open_ui(*library.descriptor(), host, dsp.handle(), parent.window());
+            ASSERT_NE(ui, nullptr);
+            drive_ui(*library.descriptor(), ui, dsp);
+            library.descriptor()->cleanup(ui);
+            ASSERT_TRUE(library.unload()) << "the UI library stayed loaded";
+            fillers.push_back(std::make_unique<AddressSpaceFiller>());
+            dsp.run();
+        }
+    }
+    // Removed while its editor showed a moment ago (the host quits).
+    {
+        DspInstance dsp(host);
+        ASSERT_TRUE(dsp.ok());
+        UiLibrary library;
+        LV2UI_Handle ui = open_ui(*library.descriptor(), host, dsp.handle(), parent.window());
+        ASSERT_NE(ui, nullptr);
+        drive_ui(*library.descriptor(), ui, dsp);
+        library.descriptor()->cleanup(ui);
+        ASSERT_TRUE(library.unload());
+        fillers.push_back(std::make_unique<AddressSpaceFiller>());
+        dsp.remove();
+    }
+    for (const std::string& line : host.log)
+        ADD_FAILURE() << "logged: " << line;
+}
+
+TEST(Lv2UiLibrary, ASecondEditorOnOneInstanceIsRefusedInTheHostsLog) {
+    X11Parent parent;
+    ASSERT_TRUE(parent.ok()) << "no X display";
+    HostServices host;
+    DspInstance dsp(host);
+    ASSERT_TRUE(dsp.ok());
+    UiLibrary library;
+    ASSERT_NE(library.descriptor(), nullptr);
+    const LV2UI_Descriptor& ui = *library.descriptor();
+    LV2UI_Handle first = open_ui(ui, host, dsp.handle(), parent.window());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(open_ui(ui, host, dsp.handle(), parent.window()), nullptr);
+    ASSERT_EQ(host.log.size(), 1u);
+    EXPECT_EQ(host.log[0],
+              "Ostrel: the editor is open in another window of this plug-in; close that one "
+              "first\n");
+    // The first editor is unharmed; once it is gone another may open.
+    drive_ui(ui, first, dsp);
+    ui.cleanup(first);
+    LV2UI_Handle again = open_ui(ui, host, dsp.handle(), parent.window());
+    ASSERT_NE(again, nullptr);
+    drive_ui(ui, again, dsp);
+    ui.cleanup(again);
+}
+
+}  // namespace
+}  // namespace ostrel::lv2
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s BUNDLE_DIR\n", argv[0]);
+        return 2;
+    }
+    ostrel::lv2::bundle = argv[1];
+    return RUN_ALL_TESTS();
+}
