@@ -172,6 +172,13 @@ TEST(HostFaults, NullOutputBuffersAreRefusedAndLoggedOnce) {
             ASSERT_TRUE(p->activate(512));
             Channels in = program(512);
             EXPECT_FALSE(p->process_null_output(in, null_channel)) << p->name();
+            // In place: the channel that can be written is silenced, not left
+            // playing the input.
+            if (null_channel >= 0) {
+                const std::vector<float>& other = in[1 - static_cast<std::size_t>(null_channel)];
+                EXPECT_EQ(other, std::vector<float>(512, 0.0f)) << p->name() << " " << null_channel;
+            }
+            in = program(512);
             EXPECT_FALSE(p->process_null_output(in, null_channel)) << p->name();
             EXPECT_EQ(count_of(p->take_log(), "null output buffer"), 1u)
                 << p->name() << " " << null_channel;
@@ -181,6 +188,18 @@ TEST(HostFaults, NullOutputBuffersAreRefusedAndLoggedOnce) {
             EXPECT_EQ(p->take_log(), "") << p->name();
         }
     }
+}
+
+TEST(HostFaults, ABlockBeforeActivationIsSilencedInPlace) {
+    HostedClap p;
+    Channels in = program(512);
+    float* channels[2] = {in[0].data(), in[1].data()};
+    clap_audio_buffer_t bin{channels, nullptr, 2, 0, 0};
+    clap_audio_buffer_t bout{channels, nullptr, 2, 0, 0};
+    EXPECT_EQ(p.plugin().process_raw(one_bus_block(bin, bout, 512)), CLAP_PROCESS_ERROR);
+    for (const std::vector<float>& channel : in)
+        EXPECT_EQ(channel, std::vector<float>(512, 0.0f));
+    EXPECT_EQ(count_of(p.take_log(), "not active"), 1u);
 }
 
 TEST(HostFaults, ALongerBlockThanActivatedSoundsLikeLegalBlocks) {

@@ -1,5 +1,6 @@
 #include "clap_instance.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -204,15 +205,17 @@ void ClapInstance::apply_events(const clap_input_events_t* events) {
 }
 
 clap_process_status ClapInstance::process(const clap_process_t* process) {
+    if (process == nullptr) return CLAP_PROCESS_ERROR;
     if (!active_.load()) {
         report_fault(PROCESS_WHILE_INACTIVE);
+        refuse(process);
         return CLAP_PROCESS_ERROR;
     }
     if (!processing_.load()) {
         report_fault(PROCESS_BEFORE_START);
+        refuse(process);
         return CLAP_PROCESS_ERROR;
     }
-    if (process == nullptr) return CLAP_PROCESS_ERROR;
     clap_audio_buffer_t* out = process->audio_outputs_count > 0 && process->audio_outputs != nullptr
                                    ? process->audio_outputs
                                    : nullptr;
@@ -225,6 +228,7 @@ clap_process_status ClapInstance::process(const clap_process_t* process) {
     };
     if (only_64_bit(out) || only_64_bit(in)) {
         report_fault(NO_32_BIT_BUFFERS);
+        refuse(process);
         return CLAP_PROCESS_ERROR;
     }
     apply_events(process->in_events);
@@ -240,6 +244,20 @@ clap_process_status ClapInstance::process(const clap_process_t* process) {
     if (out != nullptr) out->constant_mask = 0;
     return status == ProcessStatus::KeepAlive ? CLAP_PROCESS_CONTINUE
                                               : CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
+}
+
+void ClapInstance::refuse(const clap_process_t* process) {
+    // Silence in every output the host gave, in either sample size.
+    for (std::uint32_t b = 0; process->audio_outputs != nullptr && b < process->audio_outputs_count;
+         ++b) {
+        const clap_audio_buffer_t& bus = process->audio_outputs[b];
+        for (std::uint32_t c = 0; c < bus.channel_count; ++c) {
+            if (bus.data32 != nullptr && bus.data32[c] != nullptr)
+                std::fill_n(bus.data32[c], process->frames_count, 0.0f);
+            else if (bus.data64 != nullptr && bus.data64[c] != nullptr)
+                std::fill_n(bus.data64[c], process->frames_count, 0.0);
+        }
+    }
 }
 
 void ClapInstance::send_edits(const clap_output_events_t* out) {

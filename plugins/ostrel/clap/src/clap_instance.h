@@ -55,6 +55,8 @@ class ClapInstance {
     /// The host's render mode: offline bounces never play the listen selector.
     bool set_render_mode(clap_plugin_render_mode mode);
     void apply_events(const clap_input_events_t* events);
+    /// A refused block: silence in every output the host gave.
+    static void refuse(const clap_process_t* process);
     /// Hands the editor's queued edits to the host.
     void send_edits(const clap_output_events_t* out);
     bool save_state(const clap_ostream_t* stream) const;

@@ -31,6 +31,13 @@ bool needs_scratch(const BlockChannels& ch, std::uint32_t frames) OSTREL_NONBLOC
     return false;
 }
 
+void silence(const HostBuffers& b) OSTREL_NONBLOCKING {
+    if (b.outputs == nullptr) return;
+    for (std::uint32_t c = 0; c < b.output_count; ++c) {
+        if (b.outputs[c] != nullptr) std::memset(b.outputs[c], 0, b.frames * sizeof(float));
+    }
+}
+
 /// At most `piece` frames (the scratch holds two channels of that).
 ProcessStatus process_piece(Plugin& plugin, float* scratch, std::uint32_t piece,
                             const BlockChannels& ch, std::uint32_t frames) OSTREL_NONBLOCKING {
@@ -56,7 +63,10 @@ ProcessStatus process_piece(Plugin& plugin, float* scratch, std::uint32_t piece,
 
 /// process() inside the lock: nothing here blocks, allocates or locks.
 ProcessStatus process_locked(PluginFace::State& s, const HostBuffers& b) OSTREL_NONBLOCKING {
-    if (s.max_frames == 0) return ProcessStatus::Normal;  // never activated
+    if (s.max_frames == 0) {  // never activated
+        silence(b);
+        return ProcessStatus::Refused;
+    }
     // The output channels the engine runs on (a null one refuses the block:
     // there is nowhere to write), and the input each one takes (a missing
     // input is silence).
@@ -67,6 +77,7 @@ ProcessStatus process_locked(PluginFace::State& s, const HostBuffers& b) OSTREL_
         outputs[c] = b.outputs != nullptr ? b.outputs[c] : nullptr;
         if (outputs[c] == nullptr) {
             s.faults.report(NULL_OUTPUT_BUFFER);
+            silence(b);
             return ProcessStatus::Refused;
         }
         if (b.inputs != nullptr && c < b.input_count) inputs[c] = b.inputs[c];
@@ -182,6 +193,10 @@ void PluginFace::reset_at_current_values() {
     tarnwick::dsp::ScopedFlushToZero ftz;
     std::lock_guard<std::mutex> guard(state_->lock);
     state_->plugin.reset_at_current_values();
+}
+
+void PluginFace::silence_outputs(const HostBuffers& buffers) {
+    silence(buffers);
 }
 
 ProcessStatus PluginFace::process(const HostBuffers& buffers) {

@@ -6,6 +6,7 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2_util.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 
@@ -23,17 +24,8 @@ namespace {
 /// (longer ones in pieces).
 constexpr std::uint32_t DEFAULT_MAX_BLOCK = 4096;
 
-const void* feature(const LV2_Feature* const* features, const char* uri) {
-    for (; features != nullptr && *features != nullptr; ++features) {
-        if (std::strcmp((*features)->URI, uri) == 0) return (*features)->data;
-    }
-    return nullptr;
-}
-
 /// The longest block the host promises (buf-size options), or the default.
-std::uint32_t max_block_of(const LV2_Feature* const* features, LV2_URID_Map* map) {
-    const auto* options =
-        static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
+std::uint32_t max_block_of(const LV2_Options_Option* options, LV2_URID_Map* map) {
     if (options == nullptr || map == nullptr) return DEFAULT_MAX_BLOCK;
     const LV2_URID max_length = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
     const LV2_URID atom_int = map->map(map->handle, LV2_ATOM__Int);
@@ -52,18 +44,24 @@ Lv2Plugin& self(LV2_Handle handle) {
 }
 
 void log_faults(Lv2Plugin& p) {
-    p.face.log_new_faults([](std::uint32_t, const char* message) {
-        if (message != nullptr) std::fprintf(stderr, "Ostrel: %s\n", message);
+    p.face.log_new_faults([&p](std::uint32_t, const char* message) {
+        if (message != nullptr) lv2_log_warning(&p.logger, "%s\n", message);
     });
 }
 
 template <std::uint32_t CHANNELS>
 LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
                        const LV2_Feature* const* features) {
-    auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(feature(features, LV2_URID__map)));
+    LV2_URID_Map* map = nullptr;
+    LV2_Log_Log* log = nullptr;
+    const LV2_Options_Option* options = nullptr;
+    (void)lv2_features_query(features, LV2_URID__map, &map, false, LV2_LOG__log, &log, false,
+                             LV2_OPTIONS__options, &options, false, nullptr);
     if (!PluginFace::accepts_rate(rate)) return nullptr;
-    auto* p = new (std::nothrow) Lv2Plugin(CHANNELS, rate, max_block_of(features, map));
+    auto* p = new (std::nothrow) Lv2Plugin(CHANNELS, rate, max_block_of(options, map));
     if (p == nullptr) return nullptr;
+    // Log types need the map: without it, messages go to stderr.
+    lv2_log_logger_init(&p->logger, map, map != nullptr ? log : nullptr);
     // Without the host's URID map there is no state (hosts that render files
     // need none); the sound is the same.
     if (map != nullptr) {
@@ -87,13 +85,21 @@ void connect_port(LV2_Handle handle, std::uint32_t port, void* data) {
     }
 }
 
+/// A control port's value as the parameter's plain value: a toggled port is
+/// on for any value above 0, as LV2 defines it.
+double plain_of_port(std::size_t index, float value) {
+    const ParamInfo& info = PARAMS[index];
+    if (info.steps != 1 || std::isnan(value)) return value;
+    return value > 0.0f ? info.max : info.min;
+}
+
 /// Applies each control port the host changed since it was last applied.
 void apply_changed_ports(Lv2Plugin& p) {
     for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
         const std::optional<float> value = p.pending_port(i);
         if (!value) continue;
         p.seen[i].store(*value, std::memory_order_relaxed);
-        p.face.set_param_plain(i, *value);  // a non-finite value changes nothing
+        p.face.set_param_plain(i, plain_of_port(i, *value));  // non-finite: no change
     }
 }
 
@@ -119,8 +125,12 @@ void run(LV2_Handle handle, std::uint32_t frames) {
         p.first_block = false;
     }
     if (p.latency != nullptr) *p.latency = static_cast<float>(PluginFace::latency());
-    if (frames == 0 || !p.face.active()) return;
     const HostBuffers buffers{p.inputs.data(), p.channels, p.outputs.data(), p.channels, frames};
+    if (frames == 0) return;
+    if (!p.face.active()) {
+        PluginFace::silence_outputs(buffers);  // not the input, unclipped
+        return;
+    }
     (void)p.face.process(buffers);
 }
 
@@ -142,7 +152,8 @@ LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
     // A value the host set just before saving counts, though no block has
     // applied it yet (the block that does sets the same value again).
     for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-        if (const std::optional<float> value = p.pending_port(i)) p.face.set_param_plain(i, *value);
+        if (const std::optional<float> value = p.pending_port(i))
+            p.face.set_param_plain(i, plain_of_port(i, *value));
     }
     const std::string document = p.face.state_document();
     // An atom:String counts its terminating null.

@@ -5,6 +5,7 @@
 // (instance access), reaches the face through it.
 
 #include <lv2/core/lv2.h>
+#include <lv2/log/logger.h>
 #include <lv2/urid/urid.h>
 
 #include <array>
@@ -39,6 +40,8 @@ struct Lv2Plugin {
     /// No block ran since activate.
     bool first_block = false;
 
+    /// The host's log (stderr without one).
+    LV2_Log_Logger logger{};
     LV2_URID document_key = 0;
     LV2_URID atom_string = 0;
     LV2_URID atom_chunk = 0;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "lv2_test_host.h"
 
@@ -150,6 +152,54 @@ TEST(Lv2Ports, APortChangeAppliesOnceAndANonFiniteValueIsIgnored) {
     host.controls[DRIVE] = 100.0f;  // clamped to the range
     host.run();
     EXPECT_EQ(host.plugin().face.param_plain(DRIVE), PARAMS[DRIVE].max);
+}
+
+TEST(Lv2Ports, TheBypassPortIsOnForAnyValueAboveZero) {
+    // LV2's toggled rule, not the other formats' halfway mark.
+    const std::size_t bypass = BYPASS;
+    for (const auto& [port, on] : {std::pair{1.0f, true},
+                                   {0.5f, true},
+                                   {0.49f, true},
+                                   {1e-42f, true},
+                                   {0.0f, false},
+                                   {-0.0f, false},
+                                   {-1.0f, false}}) {
+        SCOPED_TRACE(port);
+        TestHost host;
+        host.activate();
+        host.controls[bypass] = port;
+        host.run();
+        EXPECT_EQ(host.plugin().face.param_plain(bypass), on ? 1.0 : 0.0);
+    }
+}
+
+TEST(Lv2Faults, ARefusedBlockIsSilentAndLoggedOnceInTheHostsLog) {
+    // In place, as hosts run effects: a refused block that left the outputs
+    // alone would play the input unclipped.
+    const auto loud = [](TestHost& host) {
+        for (std::size_t i = 0; i < TestHost::BLOCK; ++i)
+            host.in[1][i] = 2.0f * std::sin(0.01f * static_cast<float>(i));
+    };
+    const auto silent = [](const std::vector<float>& channel) {
+        return std::all_of(channel.begin(), channel.end(), [](float x) { return x == 0.0f; });
+    };
+    TestHost host;
+    host.connect(output_port(2, 1), host.in[1].data());
+    host.activate();
+    host.connect(output_port(2, 0), nullptr);  // nowhere to write channel 0
+    for (int block = 0; block < 2; ++block) {
+        loud(host);
+        host.run();
+        EXPECT_TRUE(silent(host.in[1]));
+    }
+    host.deactivate();
+    loud(host);
+    host.run();  // after deactivate
+    EXPECT_TRUE(silent(host.in[1]));
+    ASSERT_EQ(host.log.lines.size(), 1u);
+    EXPECT_EQ(host.log.lines[0].type, host.urid(LV2_LOG__Warning));
+    EXPECT_EQ(host.log.lines[0].text,
+              "Ostrel: process() called with a null output buffer; the block was refused\n");
 }
 
 }  // namespace

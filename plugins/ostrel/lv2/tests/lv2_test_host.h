@@ -6,11 +6,14 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <array>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +38,33 @@ class UridMap {
                       }};
 };
 
+/// The host's log: each message with its type, as the host shows it.
+class HostLog {
+  public:
+    struct Line {
+        LV2_URID type;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    LV2_Log_Log* feature_data() { return &log_; }
+
+  private:
+    static int vprint(LV2_Log_Handle h, LV2_URID type, const char* fmt, va_list args) {
+        char text[1024];
+        const int n = std::vsnprintf(text, sizeof text, fmt, args);
+        static_cast<HostLog*>(h)->lines.push_back({type, text});
+        return n;
+    }
+    static int print(LV2_Log_Handle h, LV2_URID type, const char* fmt, ...) {
+        va_list args;
+        va_start(args, fmt);
+        const int n = vprint(h, type, fmt, args);
+        va_end(args);
+        return n;
+    }
+    LV2_Log_Log log_{this, print, vprint};
+};
+
 /// One stored state property, as a host keeps it.
 struct StoredValue {
     LV2_URID key = 0;
@@ -48,7 +78,8 @@ class TestHost {
 
     explicit TestHost(std::uint32_t channels = 2, bool with_map = true)
         : channels_(channels), descriptor_(descriptor(channels == 2 ? 0 : 1)) {
-        const LV2_Feature* features[] = {with_map ? &map_feature_ : nullptr, nullptr};
+        const LV2_Feature* features[] = {&log_feature_, with_map ? &map_feature_ : nullptr,
+                                         nullptr};
         handle_ = descriptor_->instantiate(descriptor_, 48000.0, "", features);
         if (handle_ == nullptr) return;
         for (std::uint32_t i = 0; i < PARAM_COUNT; ++i) {
@@ -114,13 +145,18 @@ class TestHost {
         return v;
     }
 
+    void deactivate() { descriptor_->deactivate(handle_); }
+    void connect(std::uint32_t port, void* data) { descriptor_->connect_port(handle_, port, data); }
+
     std::array<float, PARAM_COUNT> controls{};
     float latency = -1.0f;
     std::array<std::vector<float>, 2> in, out;
+    HostLog log;
 
   private:
     UridMap map_;
     LV2_Feature map_feature_{LV2_URID__map, map_.feature_data()};
+    LV2_Feature log_feature_{LV2_LOG__log, log.feature_data()};
     std::uint32_t channels_;
     const LV2_Descriptor* descriptor_;
     LV2_Handle handle_ = nullptr;

@@ -302,10 +302,37 @@ void Vst3Plugin::apply_parameter_changes(v3_param_changes** changes) {
     }
 }
 
+namespace {
+
+/// A refused block: silence in every output the host gave, in either sample size.
+void refuse(const v3_process_data& data) {
+    if (data.outputs == nullptr || data.nframes <= 0) return;
+    const auto frames = static_cast<std::size_t>(data.nframes);
+    for (std::int32_t b = 0; b < data.num_output_buses; ++b) {
+        const v3_audio_bus_buffers& bus = data.outputs[b];
+        for (std::int32_t c = 0; c < bus.num_channels; ++c) {
+            if (data.symbolic_sample_size == V3_SAMPLE_64) {
+                if (bus.channel_buffers_64 != nullptr && bus.channel_buffers_64[c] != nullptr)
+                    std::fill_n(bus.channel_buffers_64[c], frames, 0.0);
+            } else if (bus.channel_buffers_32 != nullptr && bus.channel_buffers_32[c] != nullptr) {
+                std::fill_n(bus.channel_buffers_32[c], frames, 0.0f);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 v3_result Vst3Plugin::process(v3_process_data* data) {
-    if (!active_) return V3_NOT_INITIALIZED;
     if (data == nullptr || data->nframes < 0) return V3_INVALID_ARG;
-    if (data->symbolic_sample_size != V3_SAMPLE_32) return V3_INVALID_ARG;  // 64-bit refused
+    if (!active_) {
+        refuse(*data);
+        return V3_NOT_INITIALIZED;
+    }
+    if (data->symbolic_sample_size != V3_SAMPLE_32) {  // 64-bit refused
+        refuse(*data);
+        return V3_INVALID_ARG;
+    }
     apply_parameter_changes(data->input_params);
     // A block without frames only delivers parameter changes.
     if (data->nframes == 0) return V3_OK;

@@ -115,6 +115,9 @@ class PluginFace {
     /// activation allowed runs in pieces. Never allocates, locks beyond the
     /// plug-in lock, or blocks.
     ProcessStatus process(const HostBuffers& buffers);
+    /// Writes silence to every output channel the host gave: a block the
+    /// plug-in refuses must not play its input (which may share the memory).
+    static void silence_outputs(const HostBuffers& buffers);
 
     // ---- What the host did wrong -----------------------------------------------------
     /// Any thread; true the first time (a shell may ask for a main-thread call).
