@@ -11,6 +11,13 @@ set -euo pipefail
 deb=$(realpath "$1")
 host=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
+# What the package provides, not what the user has: a HOME of our own keeps a
+# user's ~/.clap, ~/.vst3 and ~/.lv2 (the demo's copies among them) out of
+# sight and untouched, and LV2 hosts look in the system folder alone.
+user_home=$(mktemp -d)
+trap 'rm -rf "$user_home"' EXIT
+export HOME=$user_home LV2_PATH=/usr/lib/lv2
+unset CLAP_PATH VST3_PATH
 binaries=(/usr/lib/clap/Ostrel.clap /usr/lib/vst3/Ostrel.vst3/Contents/x86_64-linux/Ostrel.so
           /usr/lib/lv2/Ostrel.lv2/ostrel_dsp.so /usr/lib/lv2/Ostrel.lv2/ostrel_ui.so)
 echo "== lintian"
@@ -50,6 +57,10 @@ rm -rf "$work"
 got=$(dpkg-query -W -f='${Depends}' ostrel)
 echo "Depends: $got"
 [ "$got" = "$want" ] || { echo "dpkg-shlibdeps says: $want"; exit 1; }
+# Debian's LV2 plug-in packages say so, for hosts and meta-packages.
+provides=$(dpkg-query -W -f='${Provides}' ostrel)
+echo "Provides: $provides"
+[ "$provides" = "lv2-plugin" ] || { echo "the package does not provide lv2-plugin"; exit 1; }
 echo "== the newest glibc symbol each binary needs (at most GLIBC_2.35)"
 for f in "${binaries[@]}"; do
     newest=$(objdump -T "$f" | grep -o 'GLIBC_[0-9][0-9.]*' | sort -uV | tail -1)
@@ -78,7 +89,7 @@ fi
 echo "== lv2info on the installed bundle (LV2 hosts read /usr/lib/lv2)"
 if command -v lv2info > /dev/null; then
     for uri in urn:tarnwick:ostrel urn:tarnwick:ostrel-mono; do
-        info=$(env -u LV2_PATH lv2info "$uri")
+        info=$(lv2info "$uri")
         echo "$info" | grep -q "Bundle: *file:///usr/lib/lv2/Ostrel.lv2/" ||
             { echo "lv2info does not find $uri in /usr/lib/lv2"; echo "$info" | head; exit 1; }
         count=$(echo "$info" | awk '/Presets:/ { p = 1; next } p && NF == 0 { exit } p { n++ } END { print n + 0 }')

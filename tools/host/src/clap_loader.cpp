@@ -1,6 +1,7 @@
 #include "clap_loader.h"
 
 #include "shared_library.h"
+#include "switch_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -509,7 +510,22 @@ bool HostedPlugin::set_text(const std::string& name, const std::string& text, st
         return false;
     }
     double value = 0.0;
-    if (!params->text_to_value(plugin_, *id, text.c_str(), &value)) {
+    bool is_switch = false;
+    for (std::uint32_t i = 0; i < params->count(plugin_); ++i) {
+        clap_param_info_t info{};
+        if (params->get_info(plugin_, i, &info) && info.id == *id) {
+            is_switch = (info.flags & CLAP_PARAM_IS_STEPPED) != 0 && info.min_value == 0.0 &&
+                        info.max_value == 1.0;
+        }
+    }
+    if (is_switch) {
+        const std::optional<bool> on = switch_text(text);
+        if (!on) {
+            error = not_a_switch_value(name, text);
+            return false;
+        }
+        value = *on ? 1.0 : 0.0;
+    } else if (!params->text_to_value(plugin_, *id, text.c_str(), &value)) {
         error = "the plug-in refused the value \"" + text + "\" for " + name;
         return false;
     }

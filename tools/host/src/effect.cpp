@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "clap_loader.h"
+#include "switch_text.h"
 #include "vst3_loader.h"
 
 namespace tarnwick::host {
@@ -83,7 +84,17 @@ class Vst3EffectAdapter final : public HostedEffect<HostedVst3> {
             error = "unknown parameter " + name;
             return false;
         }
-        const auto value = plugin_->text_value(*id, text);
+        std::optional<double> value;
+        if (plugin_->is_switch(*id)) {
+            const std::optional<bool> on = switch_text(text);
+            if (!on) {
+                error = not_a_switch_value(name, text);
+                return false;
+            }
+            value = *on ? 1.0 : 0.0;
+        } else {
+            value = plugin_->text_value(*id, text);
+        }
         if (!value) {
             error = "the plug-in refused the value \"" + text + "\" for " + name;
             return false;

@@ -369,6 +369,14 @@ std::optional<v3_param_id> HostedVst3::find_param(const std::string& key) const 
     return std::nullopt;
 }
 
+bool HostedVst3::is_switch(v3_param_id id) const {
+    for (std::int32_t i = 0; i < param_count(); ++i) {
+        const auto info = param_info(i);
+        if (info && info->param_id == id) return info->step_count == 1;
+    }
+    return false;
+}
+
 std::string HostedVst3::value_text(v3_param_id id, double normalized) const {
     v3_str_128 text{};
     if (v3_cpp_obj(controller_)

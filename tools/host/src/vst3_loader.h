@@ -62,6 +62,8 @@ class HostedVst3 {
     std::optional<v3_param_id> find_param(const std::string& key) const;
     std::string value_text(v3_param_id id, double normalized) const;
     std::optional<double> text_value(v3_param_id id, const std::string& text) const;
+    /// A parameter with two steps (on and off).
+    bool is_switch(v3_param_id id) const;
     double normalized(v3_param_id id) const;
     /// Queues a value for the next block (the component and, as hosts do,
     /// the controller learn it).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The editor of a built plug-in (CLAP file or VST3 bundle) in ostrel-host gui
-# under the X server given by xvfb-run: it opens and draws with music playing,
+# on the X server its runner started: it opens and draws with music playing,
 # a drag on the Drive knob reaches the host as one gesture (begin, values up
 # to half the range, end), and the screenshot is written.
 #   editor_gestures_test.sh OSTREL-HOST PLUGIN SCREENSHOT.png

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# ostrel-host on a third-party CLAP plug-in and on ours: info and a render.
+# ostrel-host on a third-party CLAP plug-in and on ours: info and a render;
+# its errors for bad input, in both of our formats.
+#   third_party_test.sh OSTREL-HOST Ostrel.clap Ostrel.vst3
 set -euo pipefail
 host="$1"
 ours="$2"
+ours_vst3="$3"
 theirs=/usr/lib/clap/ZamAutoSat.clap
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -33,4 +36,24 @@ grep -q "unknown parameter nosuch" "$work/err.txt"
 grep -q "refused the value" "$work/err.txt"
 ! "$host" info "$work/in.wav" 2> "$work/err.txt"
 grep -q "cannot load" "$work/err.txt"
+
+# A switch takes On/Off, true/false or 1/0; anything else is refused, never
+# read as Off.
+for plugin in "$ours" "$ours_vst3"; do
+    "$host" render "$plugin" "$work/in.wav" "$work/on.wav" --set drive=12 --set bypass=On > /dev/null
+    "$host" render "$plugin" "$work/in.wav" "$work/off.wav" --set drive=12 --set bypass=Off > /dev/null
+    if cmp -s "$work/on.wav" "$work/off.wav"; then echo "bypass changed nothing"; exit 1; fi
+    for text in 1 " TRUE " on; do
+        "$host" render "$plugin" "$work/in.wav" "$work/x.wav" --set drive=12 --set "bypass=$text" > /dev/null
+        cmp "$work/on.wav" "$work/x.wav"
+    done
+    for text in 0 false OFF; do
+        "$host" render "$plugin" "$work/in.wav" "$work/x.wav" --set drive=12 --set "bypass=$text" > /dev/null
+        cmp "$work/off.wav" "$work/x.wav"
+    done
+    for text in 2 yes banana ""; do
+        ! "$host" render "$plugin" "$work/in.wav" "$work/x.wav" --set "bypass=$text" 2> "$work/err.txt"
+        grep -q "bypass is a switch: give On or Off (or 1 or 0), not \"$text\"" "$work/err.txt"
+    done
+done
 echo "host tool: all checks passed"

@@ -10,7 +10,7 @@ if [ ! -f "$theirs" ]; then
 fi
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
-xvfb-run -a -s "-screen 0 1920x1200x24" "$host" validate "$theirs" > "$report" 2>/dev/null
+"$(dirname "$0")/../../xserver/with-xvfb" -s "-screen 0 1920x1200x24" "$host" validate "$theirs" > "$report" 2>/dev/null
 status=$?
 grep -E "^(FAIL|WARN)|passed" "$report"
 if ! grep -q "passed" "$report"; then

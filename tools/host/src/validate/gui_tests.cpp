@@ -112,7 +112,7 @@ void host_frames(HostedPlugin& p, int frames) {
 /// An instance whose editor can embed in X11, or the reason to skip.
 std::unique_ptr<HostedPlugin> gui_instance(Suite& suite, Outcome& reason) {
     if (std::getenv("DISPLAY") == nullptr) {
-        reason = skip("no X display (run under xvfb-run)");
+        reason = skip("no X display (run on an X server, e.g. under tools/xserver/with-xvfb)");
         return nullptr;
     }
     std::string error;
