@@ -220,19 +220,7 @@ class OpenEditor {
     /// Presses and releases a key where X would send it (the focus window);
     /// true when the host's window received the press.
     bool host_gets_key(KeySym sym) {
-        const Window target = focus();
-        for (int type : {KeyPress, KeyRelease}) {
-            XEvent e{};
-            e.xkey.type = type;
-            e.xkey.display = display_;
-            e.xkey.window = target;
-            e.xkey.root = DefaultRootWindow(display_);
-            e.xkey.keycode = XKeysymToKeycode(display_, sym);
-            e.xkey.same_screen = True;
-            XSendEvent(display_, target, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-                       &e);
-        }
-        XSync(display_, False);
+        press_key(sym);
         frames(2);
         XSync(display_, False);
         bool got = false;
@@ -242,6 +230,33 @@ class OpenEditor {
         while (XCheckTypedWindowEvent(display_, parent_, KeyRelease, &e)) {
         }
         return got;
+    }
+    /// Presses and releases a key at the focus window, each at a time of its
+    /// own as the X server stamps them.
+    void press_key(KeySym sym) {
+        const Window target = focus();
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent e{};
+            e.xkey.type = type;
+            e.xkey.display = display_;
+            e.xkey.window = target;
+            e.xkey.root = DefaultRootWindow(display_);
+            e.xkey.keycode = XKeysymToKeycode(display_, sym);
+            e.xkey.time = ++key_time_;
+            e.xkey.same_screen = True;
+            XSendEvent(display_, target, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                       &e);
+        }
+        XSync(display_, False);
+    }
+    /// The editor's own window inside the parent.
+    Window editor_window() {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display_, parent_, &root, &parent, &children, &count);
+        const Window editor = count == 1 ? children[0] : 0;
+        if (children != nullptr) XFree(children);
+        return editor;
     }
     void close() {
         if (open_) gui_->destroy(p_.plugin());
@@ -261,6 +276,7 @@ class OpenEditor {
     Window parent_ = 0;
     const clap_plugin_gui_t* gui_ = nullptr;
     bool open_ = true;
+    Time key_time_ = 1000;
 };
 
 /// Peak of the output for a quiet 50 Hz tone: the normal output passes it,
@@ -498,6 +514,34 @@ TEST(EditorOnScreen, TheHostKeepsItsKeyboard) {
     EXPECT_EQ(editor.focus(), editor.parent());
     EXPECT_TRUE(editor.host_gets_key(XK_space));
     EXPECT_TRUE(p->violations.empty());
+}
+
+TEST(EditorOnScreen, AKeyTheHostHandsBackReachesTheHostOnce) {
+    // As GTK does: the host's window hands every key it gets to its focused
+    // child, the editor's window. A key the editor passed on comes back.
+    auto p = make_plugin();
+    OpenEditor editor(*p);
+    editor.drag(105, 470, -10);  // a knob: the editor holds the keyboard
+    ASSERT_EQ(editor.focus(), editor.editor_window());
+    for (const KeySym sym : {XK_Home, XK_space}) {
+        editor.press_key(sym);
+        int presses = 0;
+        int releases = 0;
+        for (int round = 0; round < 10; ++round) {
+            editor.frames(2);
+            XSync(editor.display(), False);
+            XEvent e;
+            while (XCheckWindowEvent(editor.display(), editor.parent(),
+                                     KeyPressMask | KeyReleaseMask, &e)) {
+                (e.type == KeyPress ? presses : releases) += 1;
+                e.xkey.window = editor.editor_window();
+                XSendEvent(editor.display(), e.xkey.window, True,
+                           e.type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+            }
+        }
+        EXPECT_EQ(presses, 1) << XKeysymToString(sym);
+        EXPECT_EQ(releases, 1) << XKeysymToString(sym);
+    }
 }
 
 TEST(EditorOnScreen, DestroyingThePluginWithItsEditorOpenUnregistersEverything) {

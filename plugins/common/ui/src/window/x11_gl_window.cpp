@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -192,9 +193,25 @@ class X11GlWindow final : public GlWindow {
                 e.xkey.send_event = True;
                 XSendEvent(display_, target, True,
                            e.type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+                forwarded_[forwarded_next_++ % forwarded_.size()] = {e.type, e.xkey.keycode,
+                                                                     e.xkey.time, true};
             }
         }
         to_forward_.clear();
+    }
+
+    /// Whether `key` is one we passed on (the same press or release of the
+    /// same key at the same time; hosts may add modifier bits of their own);
+    /// each passed-on key comes back at most once.
+    bool came_back(const XKeyEvent& key) {
+        if (key.send_event == False) return false;  // from the X server: a new key
+        for (ForwardedKey& f : forwarded_) {
+            if (f.live && f.type == key.type && f.keycode == key.keycode && f.time == key.time) {
+                f.live = false;
+                return true;
+            }
+        }
+        return false;
     }
 
     void process_events() override {
@@ -401,7 +418,10 @@ class X11GlWindow final : public GlWindow {
         const bool modifier =
             sym == XK_Shift_L || sym == XK_Shift_R || sym == XK_Control_L || sym == XK_Control_R;
         if (!editor_uses_key(need_, k, modifier)) {
-            to_forward_.push_back(e);
+            // A key we passed on that the host hands back to us (GTK gives a
+            // key to its focused child, our window) ends here: passing it on
+            // again would loop for ever.
+            if (!came_back(key)) to_forward_.push_back(e);
             return;
         }
         const bool down = e.type == KeyPress;
@@ -461,6 +481,15 @@ class X11GlWindow final : public GlWindow {
     bool pressed_ = false;
     Window host_focus_ = None;
     std::vector<XEvent> to_forward_;
+    // The keys passed on lately, to know them when a host hands them back.
+    struct ForwardedKey {
+        int type = 0;
+        unsigned keycode = 0;
+        Time time = 0;
+        bool live = false;
+    };
+    std::array<ForwardedKey, 16> forwarded_{};
+    std::size_t forwarded_next_ = 0;
     GLXContext context_ = nullptr;
     ImGuiContext* imgui_ = nullptr;
     WindowSize logical_{};
