@@ -21,6 +21,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include "editor_cost.h"
+#include "swap_counter.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -494,6 +495,39 @@ TEST(EditorOnScreen, ShowsItsPictureAfterTheHostHidesAndUnmapsIt) {
         dark += (pixel & 0xffffff) == 0 ? 1 : 0;
     EXPECT_LT(dark, after.size() / 10) << "the editor stayed black";
     EXPECT_TRUE(after != before) << "the Drive change is not shown";
+}
+
+TEST(EditorOnScreen, AnEditorNobodyCanSeeDrawsNothing) {
+    // A host hides its window (the editor's parent) without telling the
+    // plug-in, as Ardour does when its plug-in window is closed.
+    auto p = running_at(48000.0);
+    OpenEditor editor(*p, 5);
+    const auto play = [&](int ticks) {
+        const std::uint64_t before = presented_frames();
+        for (int t = 0; t < ticks; ++t) {
+            Channels in(2, std::vector<float>(720)), out = in;
+            for (std::size_t n = 0; n < 720; ++n)
+                in[0][n] = in[1][n] = 0.5f * static_cast<float>((n / 40) % 2) - 0.25f;
+            p->process(in, out, 720);
+            editor.frames(1);
+        }
+        return presented_frames() - before;
+    };
+    EXPECT_GE(play(20), 5u) << "a seen editor draws its meters";
+    XUnmapWindow(editor.display(), editor.parent());
+    XSync(editor.display(), False);
+    EXPECT_EQ(play(40), 0u) << "unmapped through its parent";
+    set_param(*p, "Drive", 0.5);
+    EXPECT_EQ(play(5), 0u);
+    XMapWindow(editor.display(), editor.parent());
+    XSync(editor.display(), False);
+    // Seen again: at once a whole frame with what changed meanwhile.
+    EXPECT_GE(play(1), 1u);
+    const std::vector<unsigned long> after = editor.picture();
+    std::size_t dark = 0;
+    for (unsigned long pixel : after)
+        dark += (pixel & 0xffffff) == 0 ? 1 : 0;
+    EXPECT_LT(dark, after.size() / 10) << "the editor stayed black";
 }
 
 TEST(EditorOnScreen, TheHostKeepsItsKeyboard) {

@@ -149,7 +149,7 @@ class Win32GlWindow final : public GlWindow {
     }
 
     void tick() override {
-        if (hwnd_ == nullptr || paused()) return;
+        if (hwnd_ == nullptr || paused() || !seen(viewable())) return;
         if (callbacks_.before_frame) callbacks_.before_frame();
         if (!frame_due(imgui_, callbacks_, need_ == KeyboardNeed::Text)) return;
         {
@@ -160,6 +160,11 @@ class Win32GlWindow final : public GlWindow {
         }
         follow_keyboard_need(callbacks_.keyboard_need ? callbacks_.keyboard_need()
                                                       : KeyboardNeed::Nothing);
+    }
+
+    /// Shown with every ancestor, and the host's top window not minimised.
+    bool viewable() const {
+        return IsWindowVisible(hwnd_) != FALSE && IsIconic(GetAncestor(hwnd_, GA_ROOT)) == FALSE;
     }
 
     /// Holds the keyboard focus while the editor needs keys and gives it back

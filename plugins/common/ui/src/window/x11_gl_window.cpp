@@ -128,7 +128,7 @@ class X11GlWindow final : public GlWindow {
     void tick() override {
         if (dead_) return;
         process_events();
-        if (dead_ || paused()) return;
+        if (dead_ || paused() || !seen(viewable())) return;
         if (callbacks_.before_frame) callbacks_.before_frame();
         if (dead_ || !frame_due(imgui_, callbacks_, need_ == KeyboardNeed::Text)) return;
         {
@@ -142,6 +142,15 @@ class X11GlWindow final : public GlWindow {
                 callbacks_.keyboard_need ? callbacks_.keyboard_need() : KeyboardNeed::Nothing;
         }
         follow_keyboard_need();
+    }
+
+    /// Mapped, and every ancestor too (one round trip to the server).
+    bool viewable() {
+        XWindowAttributes a{};
+        ErrorTrap trap(display_);
+        const bool mapped = XGetWindowAttributes(display_, window_, &a) != 0;
+        if (trap.failed()) dead_ = true;
+        return mapped && a.map_state == IsViewable;
     }
 
     /// Holds the input focus while the editor needs keys and gives it back to

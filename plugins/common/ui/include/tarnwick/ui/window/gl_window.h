@@ -74,6 +74,15 @@ class GlWindow {
         paused_ = paused;
     }
     bool paused() const { return paused_; }
+    /// Whether the window can be seen now (the system's word: mapped with
+    /// all its ancestors on X11, shown and not minimised on Windows). Hosts
+    /// hide their windows without telling the plug-in: an unseen window
+    /// draws nothing, and draws whole when it is seen again.
+    bool seen(bool viewable) {
+        if (viewable && !viewable_) contents_lost();
+        viewable_ = viewable;
+        return viewable;
+    }
 
     /// Asks the next tick to draw and read its frame back before presenting it.
     void request_capture() {
@@ -152,6 +161,7 @@ class GlWindow {
     bool key_release_pending_[KEY_SLOTS] = {};
     bool capture_requested_ = false;
     bool paused_ = false;
+    bool viewable_ = true;
     bool input_ = false;
     bool must_present_ = true;
     bool settling_ = false;
