@@ -98,7 +98,7 @@ void apply_changed_ports(Lv2Plugin& p) {
     for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
         const std::optional<float> value = p.pending_port(i);
         if (!value) continue;
-        p.seen[i].store(*value, std::memory_order_relaxed);
+        p.seen[i] = *value;
         p.face.set_param_plain(i, plain_of_port(i, *value));  // non-finite: no change
     }
 }
@@ -149,12 +149,9 @@ LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
                       std::uint32_t, const LV2_Feature* const*) {
     Lv2Plugin& p = self(handle);
     if (p.document_key == 0) return LV2_STATE_ERR_NO_FEATURE;
-    // A value the host set just before saving counts, though no block has
-    // applied it yet (the block that does sets the same value again).
-    for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-        if (const std::optional<float> value = p.pending_port(i))
-            p.face.set_param_plain(i, plain_of_port(i, *value));
-    }
+    // Beside run() (LV2 allows it): no port is read and no value written
+    // here; the document holds what the blocks applied. A port set since the
+    // last block is the host's to keep (it saves its port values too).
     const std::string document = p.face.state_document();
     // An atom:String counts its terminating null.
     return store(state, p.document_key, document.c_str(), document.size() + 1, p.atom_string,
@@ -213,24 +210,21 @@ const LV2_Descriptor descriptors[2] = {
 Lv2Plugin::Lv2Plugin(std::uint32_t channel_count, double rate, std::uint32_t block)
     : channels(channel_count), sample_rate(rate), max_block(block) {
     std::memcpy(magic, INSTANCE_MAGIC, sizeof magic);
-    for (std::atomic<float>& value : seen)
-        value.store(std::nanf(""), std::memory_order_relaxed);
+    seen.fill(std::nanf(""));
 }
 
 void Lv2Plugin::take_ports_as_seen() {
     // A port not connected yet counts as holding the restored value: only a
     // different value from the host moves it again.
     for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
-        seen[i].store(
-            controls[i] != nullptr ? *controls[i] : static_cast<float>(face.param_plain(i)),
-            std::memory_order_relaxed);
+        seen[i] = controls[i] != nullptr ? *controls[i] : static_cast<float>(face.param_plain(i));
     }
 }
 
 std::optional<float> Lv2Plugin::pending_port(std::size_t index) const {
     if (controls[index] == nullptr) return std::nullopt;
     const float value = *controls[index];
-    const float applied = seen[index].load(std::memory_order_relaxed);
+    const float applied = seen[index];
     // Bits, not values: a NaN the host leaves in place applies once.
     if (std::memcmp(&value, &applied, sizeof value) == 0) return std::nullopt;
     return value;

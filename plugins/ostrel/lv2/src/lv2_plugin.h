@@ -9,7 +9,6 @@
 #include <lv2/urid/urid.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -35,8 +34,8 @@ struct Lv2Plugin {
     /// Each control port's value when it was last applied; a port applies
     /// again only when the host changes it (so a restored state is not
     /// overwritten by the old port values, whatever the host's order).
-    /// Written by the audio thread, read when the host saves.
-    std::array<std::atomic<float>, PARAM_COUNT> seen{};
+    /// The audio thread's, and a restore's (never beside run()).
+    std::array<float, PARAM_COUNT> seen{};
     /// No block ran since activate.
     bool first_block = false;
 

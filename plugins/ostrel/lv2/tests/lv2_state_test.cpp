@@ -100,12 +100,20 @@ TEST(Lv2State, WithoutTheUridMapTheSoundIsTheSameAndThereIsNoState) {
     EXPECT_EQ(without_map.save(stored), LV2_STATE_ERR_NO_FEATURE);
 }
 
-TEST(Lv2Ports, ASaveTakesThePortValuesTheHostSetBeforeTheNextBlock) {
+TEST(Lv2Ports, ASaveKeepsWhatTheBlocksAppliedAndChangesNothing) {
+    // save() may run beside run(): it reads no port and writes no value; a
+    // port the host set since the last block counts from the next block on
+    // (the host keeps its port values with the state and sets them again).
     TestHost host;
     host.activate();
+    host.controls[DRIVE] = 6.0f;
     host.run();
     host.controls[DRIVE] = 12.0f;  // set, no block since
     StoredValue stored;
+    ASSERT_EQ(host.save(stored), LV2_STATE_SUCCESS);
+    EXPECT_NE(std::string(stored.bytes.data()).find("\"drive\":{\"f32\":6.0}"), std::string::npos);
+    EXPECT_EQ(host.plugin().face.param_plain(DRIVE), 6.0);
+    host.run();
     ASSERT_EQ(host.save(stored), LV2_STATE_SUCCESS);
     EXPECT_NE(std::string(stored.bytes.data()).find("\"drive\":{\"f32\":12.0}"), std::string::npos);
 }

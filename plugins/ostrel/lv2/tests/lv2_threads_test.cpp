@@ -1,0 +1,48 @@
+// LV2 lets a host save beside run(), and leaves the locking to the plug-in.
+// The audio thread here does what hosts do there: writes the control ports
+// before each block and connects the ports anew every cycle; the main thread
+// saves back to back. Under ThreadSanitizer this shows no race: save() reads
+// no port, only what the audio thread published.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "lv2_test_host.h"
+
+namespace ostrel::lv2 {
+namespace {
+
+using testing::StoredValue;
+using testing::TestHost;
+
+TEST(Lv2Threads, SavesBesideRunWithoutTouchingThePorts) {
+    TestHost host;
+    host.activate();
+    host.run();
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        for (int n = 0; !stop.load() || blocks.load() < 200; ++n) {
+            host.controls[DRIVE] = static_cast<float>(n % 24);
+            for (std::uint32_t i = 0; i < PARAM_COUNT; ++i)
+                host.connect(i, &host.controls[i]);
+            host.run(64);
+            blocks.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        StoredValue stored;
+        ASSERT_EQ(host.save(stored), LV2_STATE_SUCCESS);
+        ASSERT_NE(std::string(stored.bytes.data()).find("\"drive\""), std::string::npos);
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_GE(blocks.load(), 200);
+}
+
+}  // namespace
+}  // namespace ostrel::lv2
