@@ -160,7 +160,15 @@ class OpenEditor {
         }
         send(ButtonRelease, x, y + dy);
     }
-    void send(int type, int x, int y) {
+    /// Wheel notches over logical (x, y): buttons 4 (up) and 5 (down), as X
+    /// reports a wheel.
+    void wheel(int x, int y, int notches) {
+        for (int n = 0; n < std::abs(notches); ++n) {
+            send(ButtonPress, x, y, notches > 0 ? Button4 : Button5);
+            send(ButtonRelease, x, y, notches > 0 ? Button4 : Button5);
+        }
+    }
+    void send(int type, int x, int y, unsigned button = Button1) {
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         XQueryTree(display_, parent_, &root, &parent, &children, &count);
@@ -182,7 +190,7 @@ class OpenEditor {
             e.xbutton.window = editor;
             e.xbutton.x = x;
             e.xbutton.y = y;
-            e.xbutton.button = Button1;
+            e.xbutton.button = button;
             e.xbutton.same_screen = True;
         }
         XSendEvent(display_, editor, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
@@ -625,6 +633,27 @@ TEST(EditorOnScreen, KnobDragReachesTheHostAsOneGesture) {
     double value = 0.0;
     params_of(*p).get_value(p->plugin(), drive, &value);
     EXPECT_NEAR(value, 0.5, 1e-5);
+}
+
+TEST(EditorOnScreen, EachWheelNotchOverAKnobReachesTheHostAsAGesture) {
+    auto p = make_plugin();
+    const clap_id drive = *p->find_param("Drive");
+    {
+        OpenEditor editor(*p);
+        editor.wheel(105, 470, 5);  // over the Drive knob
+        p->flush();
+    }
+    int begins = 0, ends = 0;
+    for (const auto& e : p->output_events) {
+        EXPECT_EQ(e.id, drive);
+        begins += e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN;
+        ends += e.type == CLAP_EVENT_PARAM_GESTURE_END;
+    }
+    EXPECT_EQ(begins, 5);
+    EXPECT_EQ(ends, 5);
+    double value = 0.0;
+    params_of(*p).get_value(p->plugin(), drive, &value);
+    EXPECT_NEAR(value, 5.0 / 24.0, 1e-6);
 }
 
 TEST(EditorOnScreen, DraggingAModulatedKnobEditsItsBaseValue) {

@@ -97,6 +97,17 @@ void apply_arrow_keys(float& value, Range range) {
     }
 }
 
+/// The wheel over the dial: each notch a step as an arrow key makes (1,
+/// Shift 0.1); the editor's window does not scroll with it.
+void apply_wheel(float& value, Range range, bool hovered) {
+    if (!hovered) return;
+    ImGui::SetItemUsingMouseWheel();
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.MouseWheel == 0.0f) return;
+    const float step = io.KeyShift ? 0.1f : 1.0f;
+    value = std::clamp(value + step * io.MouseWheel, range.min, range.max);
+}
+
 /// Paints the dial, back to front, for the value's position `t` in 0..1.
 void paint_dial(ImVec2 min, ImVec2 max, float size, float t, ImU32 accent, KnobResponse& r) {
     const ImVec2 c((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
@@ -159,6 +170,7 @@ KnobResponse knob(const char* label, float& value, Range range, float default_va
         apply_drag(value, range);
     }
     apply_double_click(k, id, r.hovered, value, default_value);
+    if (!r.dragged) apply_wheel(value, range, r.hovered);
     r.focused = k.focused_knob == id;
     if (r.focused) apply_arrow_keys(value, range);
 

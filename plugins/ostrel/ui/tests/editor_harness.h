@@ -46,6 +46,8 @@ class EditorHarness {
         io.MousePos = mouse;
         io.MouseDown[0] = button;
         io.KeyShift = shift;
+        io.MouseWheel = wheel;
+        wheel = 0.0f;
         for (int k = 0; k < ImGuiKey_COUNT; ++k)
             io.KeysDown[k] = false;
         for (int k : keys)
@@ -86,6 +88,11 @@ class EditorHarness {
         keys.push_back(key);
         frame();
     }
+    /// Wheel notches at the pointer (positive: away from the user).
+    void turn_wheel(float notches) {
+        wheel = notches;
+        frame();
+    }
 
     tarnwick::ui::HeadlessContext context_{ImVec2(EDITOR_SIZE.width, EDITOR_SIZE.height)};
     ControlValues values;
@@ -94,6 +101,7 @@ class EditorHarness {
     ImVec2 mouse{-1000.0f, -1000.0f};
     bool button = false;
     bool shift = false;
+    float wheel = 0.0f;
     std::vector<int> keys;
     tarnwick::ui::EditorWindowState window_{EDITOR_SIZE, EDITOR_MIN_SIZE};
     tarnwick::ui::EditorGlue glue_;

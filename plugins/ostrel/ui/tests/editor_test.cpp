@@ -143,6 +143,31 @@ TEST(Editor, HelpLineFollowsHoverAndFocus) {
     EXPECT_EQ(h.state.hint, DEFAULT_HINT);
 }
 
+TEST(Editor, EachWheelNotchOverAKnobIsOneStepAndOneGesture) {
+    EditorHarness h;
+    h.move_to(h.centre_of("Drive"));
+    for (int notch = 0; notch < 5; ++notch)
+        h.turn_wheel(1.0f);
+    EXPECT_FLOAT_EQ(h.values[DRIVE], 5.0f);
+    ASSERT_EQ(h.sink.edits.size(), 15u);
+    for (std::size_t i = 0; i < 15; i += 3) {
+        EXPECT_EQ(h.sink.edits[i], (Edit{"begin", DRIVE, 0.0f}));
+        EXPECT_EQ(h.sink.edits[i + 1], (Edit{"set", DRIVE, static_cast<float>(i / 3 + 1)}));
+        EXPECT_EQ(h.sink.edits[i + 2], (Edit{"end", DRIVE, 0.0f}));
+    }
+    h.shift = true;  // finer
+    h.turn_wheel(-1.0f);
+    EXPECT_FLOAT_EQ(h.values[DRIVE], 4.9f);
+    h.shift = false;
+    h.turn_wheel(-10.0f);  // stops at the end of the range
+    EXPECT_EQ(h.values[DRIVE], 0.0f);
+    // Away from the knobs the wheel changes nothing.
+    h.sink.edits.clear();
+    h.move_to(ImVec2(5.0f, 300.0f));
+    h.turn_wheel(3.0f);
+    EXPECT_TRUE(h.sink.edits.empty());
+}
+
 TEST(Editor, PointerDownFollowsTheButtons) {
     EditorHarness h;
     h.button = true;

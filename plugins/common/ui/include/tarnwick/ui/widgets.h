@@ -28,7 +28,7 @@ struct KnobResponse {
 /// A rotary knob with its label and a numeric drag field under it, centred in
 /// the available width. Dragging up 180 points sweeps the range (Shift: ten
 /// times finer), a double-click restores `default_value`, arrow keys step by
-/// 1 (0.1 with Shift) while it has focus.
+/// 1 (0.1 with Shift) while it has focus, and so does each wheel notch over it.
 KnobResponse knob(const char* label, float& value, Range range, float default_value,
                   const char* unit, float size, ImU32 accent);
 
