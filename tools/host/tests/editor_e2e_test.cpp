@@ -169,12 +169,8 @@ class OpenEditor {
         }
     }
     void send(int type, int x, int y, unsigned button = Button1) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(display_, parent_, &root, &parent, &children, &count);
-        ASSERT_EQ(count, 1u);
-        const Window editor = children[0];
-        XFree(children);
+        const Window editor = editor_window();
+        ASSERT_NE(editor, 0u);
         XEvent e{};
         if (type == MotionNotify) {
             e.xmotion.type = type;
@@ -258,14 +254,20 @@ class OpenEditor {
         }
         XSync(display_, False);
     }
-    /// The editor's own window inside the parent.
+    /// The editor's own window inside the parent (the one that shows: a
+    /// host's own input-only windows beside it do not count).
     Window editor_window() {
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         XQueryTree(display_, parent_, &root, &parent, &children, &count);
-        const Window editor = count == 1 ? children[0] : 0;
+        Window editor = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display_, children[i], &a) != 0 && a.c_class == InputOutput)
+                editor = editor == 0 ? children[i] : ~Window{0};
+        }
         if (children != nullptr) XFree(children);
-        return editor;
+        return editor == ~Window{0} ? 0 : editor;
     }
     void close() {
         if (open_) gui_->destroy(p_.plugin());
@@ -583,6 +585,55 @@ TEST(EditorOnScreen, AKeyTheHostHandsBackReachesTheHostOnce) {
         }
         EXPECT_EQ(presses, 1) << XKeysymToString(sym);
         EXPECT_EQ(releases, 1) << XKeysymToString(sym);
+    }
+}
+
+TEST(EditorOnScreen, EveryClickOnAFieldGivesItTheKeyboard) {
+    // A host with a focus window of its own, as GTK's toplevels have; it
+    // takes the keyboard back in ways the editor is not told of (under a
+    // grab), and the editor is closed and opened again between rounds.
+    auto p = make_plugin();
+    const clap_id drive = *p->find_param("Drive");
+    for (int opening = 0; opening < 2; ++opening) {
+        OpenEditor editor(*p);
+        Display* d = editor.display();
+        const Window host_focus = XCreateWindow(d, editor.parent(), 0, 0, 1, 1, 0, 0, InputOnly,
+                                                CopyFromParent, 0, nullptr);
+        XSelectInput(d, host_focus, KeyPressMask | KeyReleaseMask);
+        XMapWindow(d, host_focus);
+        XSetInputFocus(d, host_focus, RevertToParent, CurrentTime);
+        XSync(d, False);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(::testing::Message() << "opening " << opening << ", round " << round);
+            editor.click(105, 550);  // the Drive value
+            editor.frames(2);
+            ASSERT_EQ(editor.focus(), editor.editor_window());
+            if (round == 1) {
+                // The host takes its keyboard back under a grab (the editor
+                // hears only of the grab), and the user clicks the field again.
+                XGrabKeyboard(d, editor.parent(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+                XSetInputFocus(d, host_focus, RevertToParent, CurrentTime);
+                XUngrabKeyboard(d, CurrentTime);
+                XSync(d, False);
+                editor.frames(2);
+                editor.click(105, 550);
+                editor.frames(2);
+                ASSERT_EQ(editor.focus(), editor.editor_window());
+            }
+            const KeySym digit = XK_1 + static_cast<KeySym>(round + 3 * opening);
+            editor.press_key(digit);
+            editor.press_key(XK_Return);
+            editor.frames(3);
+            EXPECT_EQ(editor.focus(), host_focus) << "the host has its keyboard back";
+            double value = 0.0;
+            params_of(*p).get_value(p->plugin(), drive, &value);
+            EXPECT_NEAR(value * 24.0, static_cast<double>(digit - XK_0), 1e-4);
+            // The host's keys went to the host, the typed ones did not.
+            XEvent e;
+            while (XCheckWindowEvent(d, host_focus, KeyPressMask, &e))
+                EXPECT_NE(e.xkey.keycode, XKeysymToKeycode(d, digit));
+        }
+        XDestroyWindow(d, host_focus);
     }
 }
 

@@ -169,13 +169,17 @@ class Win32GlWindow final : public GlWindow {
 
     /// Holds the keyboard focus while the editor needs keys and gives it back
     /// to the window that had it after. Taken when the need arises or on a
-    /// press in the editor, never by itself later (the host may have moved it).
+    /// press in the editor (whatever window holds it then), never by itself
+    /// later (the host may have moved it).
     void follow_keyboard_need(KeyboardNeed need) {
-        if (need != KeyboardNeed::Nothing && !holding_focus_ &&
-            (need_ == KeyboardNeed::Nothing || pressed_)) {
+        const bool take = need != KeyboardNeed::Nothing &&
+                          (pressed_ || (need_ == KeyboardNeed::Nothing && !holding_focus_));
+        if (take) {
             HWND current = GetFocus();
-            if (current != hwnd_) host_focus_ = current;
-            SetFocus(hwnd_);
+            if (current != hwnd_) {
+                host_focus_ = current;
+                SetFocus(hwnd_);
+            }
             holding_focus_ = true;
         } else if (need == KeyboardNeed::Nothing && holding_focus_) {
             if (GetFocus() == hwnd_) SetFocus(host_focus_target());

@@ -164,10 +164,16 @@ class X11GlWindow final : public GlWindow {
         {
             ErrorTrap trap(display_);
             XGetInputFocus(display_, &current, &revert);
-            if (need != KeyboardNeed::Nothing && !holding_focus_ &&
-                (need_ == KeyboardNeed::Nothing || pressed_)) {
-                if (current != window_) host_focus_ = current;
+            // A press that needs keys takes them whatever window holds the
+            // focus now: the host may have taken it back unannounced (under
+            // a grab, or through a focus window of its own).
+            const bool take = need != KeyboardNeed::Nothing &&
+                              (pressed_ || (need_ == KeyboardNeed::Nothing && !holding_focus_));
+            if (take && current != window_) {
+                host_focus_ = current;
                 XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+                holding_focus_ = true;
+            } else if (take) {
                 holding_focus_ = true;
             } else if (need == KeyboardNeed::Nothing && holding_focus_) {
                 if (current == window_)
