@@ -7,6 +7,7 @@
 
 #include "ostrel/ui/texts.h"
 #include "tarnwick/ui/fonts.h"
+#include "tarnwick/ui/kit_context.h"
 #include "tarnwick/ui/palette.h"
 #include "tarnwick/ui/shapes.h"
 #include "tarnwick/ui/widgets.h"
@@ -22,6 +23,12 @@ constexpr ImU32 PANEL_BOTTOM = tarnwick::ui::rgb(0x191B1F);
 constexpr ImU32 PANEL_HIGHLIGHT = IM_COL32(255, 255, 255, 16);
 /// The title's font size, which the accent bar beside it matches in height.
 constexpr float TITLE_SIZE = 26.0f;
+/// Below the help line.
+constexpr float BOTTOM_MARGIN = 10.0f;
+/// The scope's smallest height (the status panel sets its own).
+constexpr float SCOPE_MIN_HEIGHT = 120.0f;
+/// What lies below the displays before a frame measured it (one line of help).
+constexpr float BELOW_DISPLAYS_AT_FIRST = 196.0f;
 
 /// `v` moved to the nearest whole physical pixel, so 1-point strokes drawn
 /// half a point inside it cover whole pixel rows.
@@ -125,12 +132,26 @@ void draw_editor(ControlValues& values, EditorState& state) {
     header_row(values, state);
     add_space(6.0f);
 
+    // The displays take the height the rest leaves (the rest as last drawn:
+    // its height does not follow the window's), the scope at least its
+    // smallest, the status panel at least what its readings need.
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    const float displays_top = ImGui::GetCursorScreenPos().y;
+    const float window_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
+    const float below =
+        state.below_displays_height > 0.0f ? state.below_displays_height : BELOW_DISPLAYS_AT_FIRST;
+    const float room =
+        window_bottom - BOTTOM_MARGIN - below - 6.0f - spacing - 2.0f * PANEL_INSET - displays_top;
+    const float displays_height = std::max(room, SCOPE_MIN_HEIGHT);
+
     const MeterSnapshot snapshot = state.snapshot;
-    panel([&](float) { status_panel(values, snapshot); });
+    float used = displays_height;
+    panel([&](float) { used = status_panel(values, snapshot, displays_height); });
     ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x + 4.0f);
-    panel([&](float width) { scope_panel(width, values, snapshot); });
+    panel([&](float width) { scope_panel(width, used, values, snapshot); });
     add_space(6.0f);
 
+    const float below_top = ImGui::GetCursorScreenPos().y;
     panel([&](float width) { knob_panel(width, values, state); });
     separator();
 
@@ -138,6 +159,8 @@ void draw_editor(ControlValues& values, EditorState& state) {
     ImGui::PushStyleColor(ImGuiCol_Text, TEXT_DIM);
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(state.hint.c_str());
+    kit().item_rects["help"] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    state.below_displays_height = ImGui::GetItemRectMax().y - below_top;
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();

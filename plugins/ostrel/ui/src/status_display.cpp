@@ -28,7 +28,6 @@ constexpr ImU32 ZERO_LINE = rgb(0x202328);
 constexpr ImU32 CEILING_LINE = IM_COL32(0xFF, 0x01, 0x60, 153);
 constexpr ImU32 OUTPUT_COLUMN = IM_COL32(0xB8, 0xC0, 0xCC, 140);
 constexpr float STATUS_WIDTH = 250.0f;
-constexpr float PANEL_MIN_HEIGHT = 330.0f;
 constexpr float PLOT_LIMIT = 1.08f;
 /// A sub peak within 1 dB of silence's reading shows as no sub.
 constexpr float SUB_SHOWN_ABOVE_DB = SILENT_PEAK_DB + 1.0f;
@@ -99,7 +98,7 @@ std::string ceiling_label(float ceiling_db) {
     return "CEILING " + format_fixed(ceiling_db, 1) + " dB";
 }
 
-void status_panel(const ControlValues& values, const MeterSnapshot& snapshot) {
+float status_panel(const ControlValues& values, const MeterSnapshot& snapshot, float height) {
     using namespace tarnwick::ui;
     const StatusTexts t = status_texts(values, snapshot);
     const float top = ImGui::GetCursorScreenPos().y;
@@ -125,18 +124,21 @@ void status_panel(const ControlValues& values, const MeterSnapshot& snapshot) {
     add_space(6.0f);
     text(t.footer, 12.0f, TEXT_DIM);
     ImGui::PopTextWrapPos();
-    // Exactly 250 wide, at least 330 high.
-    const float used = ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y - top;
+    // Exactly 250 wide, at least `height` high.
+    const float used =
+        std::max(ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y - top, height);
     ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top));
-    ImGui::Dummy(ImVec2(STATUS_WIDTH, std::max(used, PANEL_MIN_HEIGHT)));
+    ImGui::Dummy(ImVec2(STATUS_WIDTH, used));
     ImGui::EndGroup();
+    return used;
 }
 
-void scope_panel(float content_width, const ControlValues& values, const MeterSnapshot& s) {
+void scope_panel(float content_width, float height, const ControlValues& values,
+                 const MeterSnapshot& s) {
     using namespace tarnwick::ui;
     const ImVec2 min = ImGui::GetCursorScreenPos();
-    const ImVec2 max(min.x + content_width, min.y + PANEL_MIN_HEIGHT);
-    ImGui::Dummy(ImVec2(content_width, PANEL_MIN_HEIGHT));
+    const ImVec2 max(min.x + content_width, min.y + height);
+    ImGui::Dummy(ImVec2(content_width, height));
     tarnwick::ui::kit().item_rects["scope"] = ImRect(min, max);
     ImDrawList* p = ImGui::GetWindowDrawList();
     p->PushClipRect(min, max, true);

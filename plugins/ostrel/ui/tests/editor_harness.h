@@ -34,7 +34,9 @@ class RecordingSink : public ParamEditSink {
 
 class EditorHarness {
   public:
-    EditorHarness() : glue_(window_) {
+    explicit EditorHarness(tarnwick::ui::WindowSize size = EDITOR_SIZE)
+        : context_(ImVec2(static_cast<float>(size.width), static_cast<float>(size.height))),
+          glue_(window_) {
         frame();  // lay out once so item positions are known
         sink.edits.clear();
     }
@@ -94,7 +96,7 @@ class EditorHarness {
         frame();
     }
 
-    tarnwick::ui::HeadlessContext context_{ImVec2(EDITOR_SIZE.width, EDITOR_SIZE.height)};
+    tarnwick::ui::HeadlessContext context_;
     ControlValues values;
     EditorState state;
     RecordingSink sink;

@@ -168,6 +168,27 @@ TEST(Editor, EachWheelNotchOverAKnobIsOneStepAndOneGesture) {
     EXPECT_TRUE(h.sink.edits.empty());
 }
 
+TEST(Editor, TheWholeLayoutShowsAtAnySizeAndExtraHeightGoesToTheScope) {
+    const auto rect = [](const char* name) { return tarnwick::ui::kit().item_rects.at(name); };
+    float scope_at_smallest = 0.0f;
+    for (const tarnwick::ui::WindowSize size :
+         {EDITOR_MIN_SIZE, EDITOR_SIZE, tarnwick::ui::WindowSize{980, 900}}) {
+        SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
+        EditorHarness h(size);
+        h.frame();
+        const float height = static_cast<float>(size.height);
+        // The help line ends just above the bottom edge: nothing cut off, no
+        // empty strip under it.
+        EXPECT_LE(rect("help").Max.y, height - 8.0f);
+        EXPECT_GE(rect("help").Max.y, height - 12.0f);
+        EXPECT_LT(rect("scope").Max.y, rect("Drive").Min.y);
+        const float scope = rect("scope").GetHeight();
+        if (size.height == EDITOR_MIN_SIZE.height) scope_at_smallest = scope;
+        EXPECT_FLOAT_EQ(scope - scope_at_smallest,
+                        height - static_cast<float>(EDITOR_MIN_SIZE.height));
+    }
+}
+
 TEST(Editor, PointerDownFollowsTheButtons) {
     EditorHarness h;
     h.button = true;

@@ -26,8 +26,10 @@ void header_row(ControlValues& values, EditorState& state);
 void listen_selector(bool& bypass, ListenMode& listen_mode, float right_edge, float row_top,
                      float row_height);
 void knob_panel(float content_width, ControlValues& values, EditorState& state);
-void status_panel(const ControlValues& values, const MeterSnapshot& snapshot);
-void scope_panel(float content_width, const ControlValues& values, const MeterSnapshot& snapshot);
+/// The status readings, at least `height` high; returns the height used.
+float status_panel(const ControlValues& values, const MeterSnapshot& snapshot, float height);
+void scope_panel(float content_width, float height, const ControlValues& values,
+                 const MeterSnapshot& snapshot);
 
 /// Every text the status panel shows for a snapshot and the current ceiling.
 struct StatusTexts {

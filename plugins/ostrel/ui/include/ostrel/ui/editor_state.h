@@ -36,6 +36,10 @@ struct EditorState {
     bool pointer_down = false;
     ListenMode listen_mode = ListenMode::Normal;
     std::array<bool, PARAM_COUNT> gesture_open{};
+    /// The height of what lies below the displays (the knob panel, the
+    /// separator and the help line) as last drawn, or 0 before the first
+    /// frame: the displays take the rest of the window's height.
+    float below_displays_height = 0.0f;
 };
 
 /// Where the gesture rule sends the host edits (plain values; a switch as 0/1).
