@@ -77,7 +77,7 @@ std::optional<std::size_t> PluginFace::param_index(std::uint32_t id) {
 }
 
 double PluginFace::to_plain(std::size_t index, double normalized) {
-    return static_cast<double>(from_normalized(PARAMS[index], normalized));
+    return static_cast<double>(tidy_plain(PARAMS[index], normalized));
 }
 
 double PluginFace::to_normalized(std::size_t index, double plain) {

@@ -49,6 +49,21 @@ float from_normalized(const ParamInfo& info, double normalized) {
     return static_cast<float>(lo + shaped * (hi - lo));
 }
 
+float tidy_plain(const ParamInfo& info, double normalized) {
+    const float plain = from_normalized(info, normalized);
+    if (info.stepped() || !std::isfinite(normalized)) return plain;
+    const auto single = static_cast<float>(clamp01(normalized));
+    double scale = 1.0;
+    for (int places = 0; places <= 6; ++places, scale *= 10.0) {
+        const auto decimal =
+            static_cast<float>(std::round(static_cast<double>(plain) * scale) / scale);
+        if (decimal >= info.min && decimal <= info.max &&
+            static_cast<float>(to_normalized(info, decimal)) == single)
+            return decimal;
+    }
+    return plain;
+}
+
 Param::Param(const ParamInfo& info)
     : info_(info),
       plain_(info.default_value),

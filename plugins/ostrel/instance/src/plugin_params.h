@@ -34,6 +34,11 @@ constexpr std::uint32_t param_id_hash(std::string_view id) {
 double to_normalized(const ParamInfo& info, float plain);
 /// Normalized value (clamped to 0..1) to the plain value, rounded to float.
 float from_normalized(const ParamInfo& info, double normalized);
+/// The plain value a host is shown for `normalized`: from_normalized's, or
+/// the shortest decimal (up to 6 places) whose normalized value rounds to
+/// the same single-precision number. Hosts that keep normalized values as
+/// floats then read back -1 dB, not -0.99999976 dB, for what was set as -1.
+float tidy_plain(const ParamInfo& info, double normalized);
 
 class Param {
   public:

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "persisted_state.h"
@@ -46,6 +47,25 @@ TEST(PluginFace, TheLastFiniteHostValueWinsAndModulationIsNotAnswered) {
     EXPECT_EQ(face.param_value(DRIVE), 0.25);  // hosts keep modulation themselves
     face.set_param_plain(SPLIT, 1000.0);       // a plain value is brought into range
     EXPECT_EQ(face.param_plain(SPLIT), 300.0);
+}
+
+TEST(PluginFace, AValueReadsBackAsSetThoughTheHostKeptItAsAFloat) {
+    // Every preset's values and values a user types, through a host that
+    // keeps normalized values in single precision (Ardour's VST3 controls).
+    std::vector<std::pair<std::size_t, float>> values{
+        {DRIVE, 6.0f}, {CEILING, -0.3f}, {SPLIT, 123.4f}, {HOLD, 45.5f}, {SOFT, 33.3f}};
+    for (std::size_t p = 0; p < PluginFace::preset_count(); ++p) {
+        for (std::size_t i = 0; i < PARAM_COUNT; ++i)
+            values.emplace_back(i, PluginFace::preset(p).values[i]);
+    }
+    for (const auto& [index, plain] : values) {
+        SCOPED_TRACE(::testing::Message() << PARAMS[index].id << " " << plain);
+        const double normalized = PluginFace::to_normalized(index, plain);
+        EXPECT_EQ(PluginFace::to_plain(index, normalized), plain);
+        EXPECT_EQ(PluginFace::to_plain(index, static_cast<float>(normalized)), plain);
+    }
+    // Values between decimals stay as the mapping gives them.
+    EXPECT_EQ(PluginFace::to_plain(DRIVE, 0.123456789), static_cast<float>(0.123456789 * 24.0));
 }
 
 TEST(PluginFace, TailRatesAndChannels) {
