@@ -1,15 +1,44 @@
 // The audio thread beside a main thread that loads and saves state back to
-// back while the editor's frames drain the meters. Under ThreadSanitizer this
-// shows no race; under RealtimeSanitizer nothing in the audio path blocks.
+// back while the editor's frames drain the meters, for the CLAP and the VST3.
+// Under ThreadSanitizer this shows no race; under RealtimeSanitizer nothing
+// in the audio path blocks.
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "e2e_support.h"
+#include "e2e_vst3_support.h"
 
 namespace ostrel::e2e {
 namespace {
+
+/// Runs `process` on an audio thread with a loud sine, block after block,
+/// while `main` runs here; then at least 100 blocks. True when every output
+/// stayed finite.
+bool beside_processing(const std::function<void(Channels&, Channels&)>& process,
+                       const std::function<void()>& main) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    bool finite = true;
+    std::thread audio([&] {
+        Channels in(2, std::vector<float>(64)), out = in;
+        for (std::size_t n = 0; !stop.load() || blocks.load() < 100; ++n) {
+            for (std::size_t i = 0; i < 64; ++i) {
+                in[0][i] = in[1][i] =
+                    static_cast<float>(0.9 * std::sin(0.05 * static_cast<double>(n * 64 + i)));
+            }
+            process(in, out);
+            finite = finite && std::isfinite(out[0][63]) && std::isfinite(out[1][63]);
+            blocks.fetch_add(1);
+        }
+    });
+    main();
+    stop.store(true);
+    audio.join();
+    return finite;
+}
 
 TEST(PluginThreads, StateLoadsBesideProcessing) {
     auto p = make_plugin();
@@ -17,31 +46,29 @@ TEST(PluginThreads, StateLoadsBesideProcessing) {
     ASSERT_TRUE(p->start_processing());
     const auto blob = p->save_state();
     ASSERT_TRUE(blob);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    bool finite = true;
-    std::thread audio([&] {
-        Channels in(2, std::vector<float>(64)), out = in;
-        for (std::size_t n = 0; !stop.load(); ++n) {
-            for (std::size_t i = 0; i < 64; ++i) {
-                in[0][i] = in[1][i] =
-                    static_cast<float>(0.9 * std::sin(0.05 * static_cast<double>(n * 64 + i)));
-            }
-            p->process(in, out, 64);
-            finite = finite && std::isfinite(out[0][63]) && std::isfinite(out[1][63]);
-            blocks.fetch_add(1);
-        }
-    });
-    for (int i = 0; i < 300; ++i) {
-        ASSERT_TRUE(p->load_state(*blob));
-        ASSERT_TRUE(p->save_state());
-    }
-    while (blocks.load() < 100)
-        std::this_thread::yield();
-    stop.store(true);
-    audio.join();
-    EXPECT_TRUE(finite);
+    EXPECT_TRUE(beside_processing([&](Channels& in, Channels& out) { p->process(in, out, 64); },
+                                  [&] {
+                                      for (int i = 0; i < 300; ++i) {
+                                          ASSERT_TRUE(p->load_state(*blob));
+                                          ASSERT_TRUE(p->save_state());
+                                      }
+                                  }));
     EXPECT_TRUE(p->violations.empty());
+}
+
+TEST(PluginThreads, Vst3StateLoadsBesideProcessing) {
+    auto p = make_vst3();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->activate(48000.0, 64));
+    const auto blob = p->save_state();
+    ASSERT_TRUE(blob);
+    EXPECT_TRUE(beside_processing([&](Channels& in, Channels& out) { p->process(in, out, 64); },
+                                  [&] {
+                                      for (int i = 0; i < 300; ++i) {
+                                          ASSERT_TRUE(p->load_state(*blob));
+                                          ASSERT_TRUE(p->save_state());
+                                      }
+                                  }));
 }
 
 }  // namespace

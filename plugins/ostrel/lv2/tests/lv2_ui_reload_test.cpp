@@ -19,14 +19,13 @@
 
 #include <array>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "lv2_host_services.h"
 #include "lv2_ids.h"
 
 namespace ostrel::lv2 {
@@ -34,30 +33,12 @@ namespace {
 
 std::string bundle;
 
+/// The map and the log, and the features that carry them.
 struct HostServices {
-    std::map<std::string, LV2_URID> ids;
-    std::vector<std::string> log;
-    LV2_URID_Map map{
-        this, [](LV2_URID_Map_Handle h, const char* uri) {
-            auto& known = static_cast<HostServices*>(h)->ids;
-            return known.emplace(uri, static_cast<LV2_URID>(known.size() + 1)).first->second;
-        }};
-    static int vprint(LV2_Log_Handle h, LV2_URID, const char* fmt, va_list args) {
-        char text[512];
-        const int n = std::vsnprintf(text, sizeof text, fmt, args);
-        static_cast<HostServices*>(h)->log.emplace_back(text);
-        return n;
-    }
-    static int print(LV2_Log_Handle h, LV2_URID type, const char* fmt, ...) {
-        va_list args;
-        va_start(args, fmt);
-        const int n = vprint(h, type, fmt, args);
-        va_end(args);
-        return n;
-    }
-    LV2_Log_Log log_feature{this, print, vprint};
-    LV2_Feature map_f{LV2_URID__map, &map};
-    LV2_Feature log_f{LV2_LOG__log, &log_feature};
+    testing::UridMap map;
+    testing::HostLog log;
+    LV2_Feature map_f{LV2_URID__map, map.feature_data()};
+    LV2_Feature log_f{LV2_LOG__log, log.feature_data()};
 };
 
 /// Whether the library at `path` is loaded in this process now.
@@ -253,8 +234,8 @@ TEST(Lv2UiLibrary, UnloadedAfterItsEditorTheInstanceLivesOnAndGoesCleanly) {
         fillers.push_back(std::make_unique<AddressSpaceFiller>());
         dsp.remove();
     }
-    for (const std::string& line : host.log)
-        ADD_FAILURE() << "logged: " << line;
+    for (const testing::HostLog::Line& line : host.log.lines)
+        ADD_FAILURE() << "logged: " << line.text;
 }
 
 TEST(Lv2UiLibrary, ASecondEditorOnOneInstanceIsRefusedInTheHostsLog) {
@@ -269,8 +250,8 @@ TEST(Lv2UiLibrary, ASecondEditorOnOneInstanceIsRefusedInTheHostsLog) {
     LV2UI_Handle first = open_ui(ui, host, dsp.handle(), parent.window());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(open_ui(ui, host, dsp.handle(), parent.window()), nullptr);
-    ASSERT_EQ(host.log.size(), 1u);
-    EXPECT_EQ(host.log[0],
+    ASSERT_EQ(host.log.lines.size(), 1u);
+    EXPECT_EQ(host.log.lines[0].text,
               "Ostrel: the editor is open in another window of this plug-in; close that one "
               "first\n");
     // The first editor is unharmed; once it is gone another may open.
