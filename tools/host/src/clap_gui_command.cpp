@@ -82,6 +82,9 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
             host->height(),
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening)
                 .count());
+        // What the plug-in said while opening (its renderer, say).
+        for (const std::string& line : p.log)
+            std::printf("plug-in log: %s\n", line.c_str());
         gui->show(p.plugin());
         EditorRun run;
         run.process = [&p](auto& in, auto& out, std::uint32_t n) { p.process(in, out, n); };

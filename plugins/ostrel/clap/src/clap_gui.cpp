@@ -121,7 +121,7 @@ bool ClapInstance::gui_set_parent(const clap_window_t* window) {
         log(CLAP_LOG_ERROR, ("Ostrel: the editor could not open: " + error).c_str());
         return false;
     }
-    log(CLAP_LOG_INFO, ("Ostrel editor: " + face_.editor_description()).c_str());
+    log(CLAP_LOG_DEBUG, ("Ostrel editor: " + face_.editor_description()).c_str());
 #ifndef _WIN32
     host_timer_->register_timer(host_, PluginFace::editor_frame_period_ms(), &timer_id_);
     if (host_fd_ != nullptr && host_fd_->register_fd != nullptr) {

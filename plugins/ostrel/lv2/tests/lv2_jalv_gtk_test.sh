@@ -3,7 +3,8 @@
 # embeds Ostrel's X11 UI and it draws: the screenshot (SHOT, for looking at)
 # is mostly the editor's dark panels with its many shades of text and knobs,
 # not GTK's generic controls. Then jalv quits as on Ctrl+C, after the UI
-# library it unloaded, and must end with status 0. Skipped (77) without jalv.gtk3, jackd, Xvfb or
+# library it unloaded, and must end with status 0. Once more where the driver
+# offers only OpenGL 2.1. Skipped (77) without jalv.gtk3, jackd, Xvfb or
 # Python's PIL.
 #   lv2_jalv_gtk_test.sh Ostrel.lv2 SHOT.png
 set -uo pipefail
@@ -29,14 +30,19 @@ ln -s "$bundle" "$work/lv2/Ostrel.lv2"
 sleep 2
 display=":$(cat "$work/display")"
 [ "$display" != ":" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-DISPLAY=$display LV2_PATH="$work/lv2" jalv.gtk3 -c drive=12 urn:tarnwick:ostrel \
-    > "$work/jalv.log" 2>&1 < /dev/null &
-jalv=$!
-pids+=($jalv)
-sleep 8
-grep -q "^UI: *urn:tarnwick:ostrel#ui" "$work/jalv.log" ||
-    { echo "FAIL: jalv.gtk3 did not choose Ostrel's UI"; cat "$work/jalv.log"; exit 1; }
-/usr/bin/python3 - "$display" "$shot" <<'PY'
+# jalv.gtk3 shows the editor, which draws; then it quits as on Ctrl+C and
+# must end with status 0. ENV: more of jalv's environment.
+show_and_quit() {
+    local picture=$1
+    shift
+    env DISPLAY="$display" LV2_PATH="$work/lv2" "$@" jalv.gtk3 -c drive=12 urn:tarnwick:ostrel \
+        > "$work/jalv.log" 2>&1 < /dev/null &
+    local jalv=$!
+    pids+=($jalv)
+    sleep 8
+    grep -q "^UI: *urn:tarnwick:ostrel#ui" "$work/jalv.log" ||
+        { echo "FAIL: jalv.gtk3 did not choose Ostrel's UI"; cat "$work/jalv.log"; return 1; }
+    /usr/bin/python3 - "$display" "$picture" <<'PY' || return 1
 import sys
 from collections import Counter
 from PIL import ImageGrab
@@ -49,15 +55,18 @@ print(f"screenshot {sys.argv[2]}: {len(colours)} colours, most common {panel} x 
 if sum(panel) > 100 or count < 100000 or len(colours) < 500:
     sys.exit("FAIL: the window does not show Ostrel's editor drawing")
 PY
-status=$?
-[ "$status" -eq 0 ] || exit 1
-kill -INT "$jalv"
-for _ in $(seq 1 100); do
-    kill -0 "$jalv" 2> /dev/null || break
-    sleep 0.1
-done
-wait "$jalv"
-status=$?
-[ "$status" -eq 0 ] || { echo "FAIL: jalv.gtk3 ended with status $status on quitting"; tail "$work/jalv.log"; exit 1; }
-echo "jalv.gtk3 quit with status 0"
-echo "jalv.gtk3 editor: 1 passed, 0 failed"
+    kill -INT "$jalv"
+    for _ in $(seq 1 100); do
+        kill -0 "$jalv" 2> /dev/null || break
+        sleep 0.1
+    done
+    wait "$jalv"
+    local status=$?
+    [ "$status" -eq 0 ] ||
+        { echo "FAIL: jalv.gtk3 ended with status $status on quitting"; tail "$work/jalv.log"; return 1; }
+    echo "jalv.gtk3 quit with status 0"
+}
+show_and_quit "$shot" || exit 1
+# Where the driver offers only OpenGL 2.1: the fixed-function renderer.
+show_and_quit "${shot%.png}-gl2.1.png" MESA_GL_VERSION_OVERRIDE=2.1 || exit 1
+echo "jalv.gtk3 editor: 2 passed, 0 failed"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imgui_impl_opengl2.h"
 #include "imgui_impl_opengl3.h"
 #include "tarnwick/ui/window/gl_window.h"
 
@@ -24,11 +25,17 @@ ImGuiContext* GlWindow::create_toolkit_context() {
     return ctx;
 }
 
+const char* renderer_name(GlRenderer renderer) {
+    return renderer == GlRenderer::Core32 ? "OpenGL 3.2 core renderer"
+                                          : "fixed-function OpenGL renderer";
+}
+
 bool GlWindow::start_toolkit_context(ImGuiContext*& ctx, const WindowCallbacks& callbacks) {
     ctx = create_toolkit_context();
     ImGui::SetCurrentContext(ctx);
     if (callbacks.on_created) callbacks.on_created(ctx);
-    return ImGui_ImplOpenGL3_Init("#version 150");
+    return renderer_ == GlRenderer::Core32 ? ImGui_ImplOpenGL3_Init("#version 150")
+                                           : ImGui_ImplOpenGL2_Init();
 }
 
 void GlWindow::end_toolkit_context(ImGuiContext*& ctx, const WindowCallbacks& callbacks,
@@ -36,7 +43,8 @@ void GlWindow::end_toolkit_context(ImGuiContext*& ctx, const WindowCallbacks& ca
     if (ctx == nullptr) return;
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(ctx);
-    if (gl_alive) ImGui_ImplOpenGL3_Shutdown();
+    if (gl_alive && renderer_ == GlRenderer::Core32) ImGui_ImplOpenGL3_Shutdown();
+    if (gl_alive && renderer_ == GlRenderer::FixedFunction) ImGui_ImplOpenGL2_Shutdown();
     if (callbacks.on_destroy) callbacks.on_destroy(ctx);
     ImGui::DestroyContext(ctx);
     ImGui::SetCurrentContext(previous == ctx ? nullptr : previous);
@@ -96,7 +104,11 @@ bool GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, W
     last_tick_ = now;
     io.DisplaySize = ImVec2(static_cast<float>(logical.width), static_cast<float>(logical.height));
     io.DisplayFramebufferScale = ImVec2(scale, scale);
-    ImGui_ImplOpenGL3_NewFrame();
+    if (renderer_ == GlRenderer::Core32) {
+        ImGui_ImplOpenGL3_NewFrame();
+    } else {
+        ImGui_ImplOpenGL2_NewFrame();
+    }
     ImGui::NewFrame();
     if (callbacks.on_frame) callbacks.on_frame(ctx);
     ImGui::Render();
@@ -114,7 +126,11 @@ bool GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, W
     glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (renderer_ == GlRenderer::Core32) {
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    } else {
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    }
     capture_if_requested(px.width, px.height);
     return true;
 }

@@ -75,10 +75,19 @@ class Win32GlWindow final : public GlWindow {
         SavedContext saved;
         if (!create_gl_context(error)) return false;
         wglMakeCurrent(dc_, context_);
-        if (!tarnwick_load_gl()) return fail(error, "the OpenGL driver lacks OpenGL 3.2 functions");
+        // A core context whose driver lacks a 3.2 function falls back too.
+        if (renderer_ == GlRenderer::Core32 && !tarnwick_load_gl()) {
+            wglMakeCurrent(nullptr, nullptr);
+            wglDeleteContext(context_);
+            context_ = wglCreateContext(dc_);
+            if (context_ == nullptr) return fail(error, "cannot create an OpenGL context");
+            renderer_ = GlRenderer::FixedFunction;
+            wglMakeCurrent(dc_, context_);
+        }
         gl_description_ = std::string("OpenGL ") +
                           reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                          reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+                          renderer_name(renderer_);
         if (!start_toolkit_context(imgui_, callbacks_)) {
             return fail(error, "the OpenGL renderer failed to start");
         }
@@ -125,8 +134,10 @@ class Win32GlWindow final : public GlWindow {
                fail(error, "no suitable pixel format");
     }
 
-    /// The core context, reached through a legacy one (the caller saves and
-    /// restores the current context).
+    /// The core context, reached through a legacy one, or the legacy one
+    /// itself where the driver has no 3.2 (Windows' own OpenGL 1.1 in remote
+    /// sessions and virtual machines). The caller saves and restores the
+    /// current context.
     bool create_gl_context(std::string& error) {
         HGLRC bootstrap = wglCreateContext(dc_);
         if (bootstrap == nullptr) return fail(error, "cannot create an OpenGL context");
@@ -144,8 +155,14 @@ class Win32GlWindow final : public GlWindow {
             context_ = create_context(dc_, nullptr, attributes);
         }
         wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(bootstrap);
-        return context_ != nullptr || fail(error, "cannot create an OpenGL 3.2 core context");
+        if (context_ != nullptr) {
+            wglDeleteContext(bootstrap);
+            renderer_ = GlRenderer::Core32;
+        } else {
+            context_ = bootstrap;
+            renderer_ = GlRenderer::FixedFunction;
+        }
+        return true;
     }
 
     void tick() override {

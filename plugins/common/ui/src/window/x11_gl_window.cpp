@@ -1,6 +1,6 @@
 // The X11 window layer: a child window of the host's window with a GLX 3.2
-// core context. Xlib's default error handler would end the host's process, so
-// our own calls run under a handler that only records errors, and the window
+// core context, or a legacy one where the driver has no 3.2. Xlib's default error handler would end
+// the host's process, so our own calls run under a handler that only records errors, and the window
 // stops touching X once its parent is gone.
 
 #include <GL/gl.h>
@@ -58,6 +58,11 @@ class ErrorTrap {
     bool failed() {
         XSync(display_, False);
         return trapped_errors != 0;
+    }
+    /// Forgets the errors so far (an attempt that may fail and has a fallback).
+    void forget() {
+        XSync(display_, False);
+        trapped_errors = 0;
     }
 
   private:
@@ -117,8 +122,7 @@ class X11GlWindow final : public GlWindow {
                     std::to_string(parent) + ")";
             return false;
         }
-        if (!create_gl_context(config, error)) return false;
-        if (trap.failed()) return fail(error, "cannot create an OpenGL 3.2 core context");
+        if (!create_gl_context(config, trap, error)) return false;
         XMapWindow(display_, window_);
         XSync(display_, False);
         if (!start_toolkit(error)) return false;
@@ -336,19 +340,35 @@ class X11GlWindow final : public GlWindow {
         return window_ != 0 || fail(error, "cannot create the editor window");
     }
 
-    bool create_gl_context(GLXFBConfig config, std::string& error) {
+    /// An OpenGL 3.2 core context, or else a legacy one (Mesa's and older
+    /// drivers' 2.1 or 3.0 compatibility, remote and virtual machines).
+    bool create_gl_context(GLXFBConfig config, ErrorTrap& trap, std::string& error) {
         const auto create_context = reinterpret_cast<CreateContextAttribs>(
             glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
-        if (create_context == nullptr) return fail(error, "no glXCreateContextAttribsARB");
-        const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
-                                  3,
-                                  GLX_CONTEXT_MINOR_VERSION_ARB,
-                                  2,
-                                  GLX_CONTEXT_PROFILE_MASK_ARB,
-                                  GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
-                                  None};
-        context_ = create_context(display_, config, nullptr, True, attributes);
-        return context_ != nullptr || fail(error, "cannot create an OpenGL 3.2 core context");
+        if (create_context != nullptr) {
+            const int attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB,
+                                      3,
+                                      GLX_CONTEXT_MINOR_VERSION_ARB,
+                                      2,
+                                      GLX_CONTEXT_PROFILE_MASK_ARB,
+                                      GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
+                                      None};
+            context_ = create_context(display_, config, nullptr, True, attributes);
+            if (trap.failed() && context_ != nullptr) {
+                glXDestroyContext(display_, context_);
+                context_ = nullptr;
+            }
+            trap.forget();  // a driver without 3.2 answers with an X error
+        }
+        if (context_ != nullptr) {
+            renderer_ = GlRenderer::Core32;
+            return true;
+        }
+        context_ = glXCreateNewContext(display_, config, GLX_RGBA_TYPE, nullptr, True);
+        if (trap.failed() || context_ == nullptr)
+            return fail(error, "cannot create an OpenGL context");
+        renderer_ = GlRenderer::FixedFunction;
+        return true;
     }
 
     /// With our context current (the host's is restored after): what the
@@ -358,7 +378,8 @@ class X11GlWindow final : public GlWindow {
         glXMakeCurrent(display_, window_, context_);
         gl_description_ = std::string("OpenGL ") +
                           reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                          reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+                          renderer_name(renderer_);
         using SwapInterval = void (*)(Display*, GLXDrawable, int);
         if (auto swap = reinterpret_cast<SwapInterval>(
                 glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")))) {

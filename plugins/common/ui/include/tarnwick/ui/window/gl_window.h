@@ -1,8 +1,9 @@
 #pragma once
 
-// The window layer: a child window inside the host's window with an OpenGL 3.2
-// core context, running a Dear ImGui frame on a tick when what it shows may
-// have changed, and presenting it only when the picture did. The owner drives
+// The window layer: a child window inside the host's window with an OpenGL
+// context (3.2 core where the driver has it, else a legacy one drawn with the
+// fixed-function pipeline), running a Dear ImGui frame on a tick when what it
+// shows may have changed, and presenting it only when the picture did. The owner drives
 // it (the plug-in from the host's timer, the X connection's fd for input).
 
 #include <imgui.h>
@@ -18,6 +19,15 @@
 #include "tarnwick/ui/kit_context.h"
 
 namespace tarnwick::ui {
+
+/// What draws the toolkit: shaders in an OpenGL 3.2 core context, or the
+/// fixed-function pipeline in a legacy or compatibility context (OpenGL 1.1
+/// with vertex arrays, which every driver has, Windows' own included). Both
+/// draw the same picture.
+enum class GlRenderer { Core32, FixedFunction };
+
+/// The renderer as the editor's log and the host tool name it.
+const char* renderer_name(GlRenderer renderer);
 
 struct WindowCallbacks {
     /// Every tick: whether what the editor shows may have changed outside the
@@ -68,6 +78,9 @@ class GlWindow {
     /// The window as its system names it (an X11 window id, an HWND).
     virtual std::uintptr_t native_handle() const = 0;
 
+    /// The renderer chosen when the window opened.
+    GlRenderer renderer() const { return renderer_; }
+
     /// While paused (the host hid the editor) ticks handle input but draw nothing.
     void set_paused(bool paused) {
         if (paused_ && !paused) contents_lost();
@@ -108,12 +121,13 @@ class GlWindow {
     /// (the window layers feed keys as those indices).
     static ImGuiContext* create_toolkit_context();
     /// With the window's GL context current: starts the toolkit and its
-    /// renderer in a fresh context (`ctx`), or false.
-    static bool start_toolkit_context(ImGuiContext*& ctx, const WindowCallbacks& callbacks);
+    /// renderer (`renderer_`) in a fresh context (`ctx`), or false.
+    bool start_toolkit_context(ImGuiContext*& ctx, const WindowCallbacks& callbacks);
     /// With the window's GL context current (or none, when `gl_alive` is
     /// false): ends the renderer and the context; `ctx` becomes null.
-    static void end_toolkit_context(ImGuiContext*& ctx, const WindowCallbacks& callbacks,
-                                    bool gl_alive);
+    void end_toolkit_context(ImGuiContext*& ctx, const WindowCallbacks& callbacks, bool gl_alive);
+    /// The renderer for the context the window made (before the toolkit starts).
+    GlRenderer renderer_ = GlRenderer::Core32;
 
     /// Input arrived: the next tick runs a frame, and frames go on until the
     /// picture settles (the toolkit shows some effects of input a frame late).
