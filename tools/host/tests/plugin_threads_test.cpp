@@ -40,6 +40,16 @@ bool beside_processing(const std::function<void(Channels&, Channels&)>& process,
     return finite;
 }
 
+/// What a host's main thread does meanwhile: loads and saves the state 300
+/// times (either format's plug-in).
+template <class Plugin, class Blob>
+void reload_and_save(Plugin& p, const Blob& blob) {
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(p.load_state(blob));
+        ASSERT_TRUE(p.save_state());
+    }
+}
+
 TEST(PluginThreads, StateLoadsBesideProcessing) {
     auto p = make_plugin();
     ASSERT_TRUE(p->activate(48000.0, 1, 64));
@@ -47,12 +57,7 @@ TEST(PluginThreads, StateLoadsBesideProcessing) {
     const auto blob = p->save_state();
     ASSERT_TRUE(blob);
     EXPECT_TRUE(beside_processing([&](Channels& in, Channels& out) { p->process(in, out, 64); },
-                                  [&] {
-                                      for (int i = 0; i < 300; ++i) {
-                                          ASSERT_TRUE(p->load_state(*blob));
-                                          ASSERT_TRUE(p->save_state());
-                                      }
-                                  }));
+                                  [&] { reload_and_save(*p, *blob); }));
     EXPECT_TRUE(p->violations.empty());
 }
 
@@ -63,12 +68,7 @@ TEST(PluginThreads, Vst3StateLoadsBesideProcessing) {
     const auto blob = p->save_state();
     ASSERT_TRUE(blob);
     EXPECT_TRUE(beside_processing([&](Channels& in, Channels& out) { p->process(in, out, 64); },
-                                  [&] {
-                                      for (int i = 0; i < 300; ++i) {
-                                          ASSERT_TRUE(p->load_state(*blob));
-                                          ASSERT_TRUE(p->save_state());
-                                      }
-                                  }));
+                                  [&] { reload_and_save(*p, *blob); }));
 }
 
 }  // namespace
