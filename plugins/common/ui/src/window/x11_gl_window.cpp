@@ -132,9 +132,12 @@ class X11GlWindow final : public GlWindow {
     void tick() override {
         if (dead_) return;
         process_events();
-        if (dead_ || paused() || !seen(viewable())) return;
+        if (dead_ || paused()) return;
         if (callbacks_.before_frame) callbacks_.before_frame();
         if (dead_ || !frame_due(imgui_, callbacks_, need_ == KeyboardNeed::Text)) return;
+        // Asked of the server only when a frame is due: an idle tick stays
+        // free of round trips (mapping the window again exposes it).
+        if (!seen(viewable())) return;
         {
             SavedContext saved;
             ErrorTrap trap(display_);
