@@ -519,12 +519,9 @@ bool HostedPlugin::set_text(const std::string& name, const std::string& text, st
         }
     }
     if (is_switch) {
-        const std::optional<bool> on = switch_text(text);
-        if (!on) {
-            error = not_a_switch_value(name, text);
-            return false;
-        }
-        value = *on ? 1.0 : 0.0;
+        const std::optional<double> v = switch_value(name, text, error);
+        if (!v) return false;
+        value = *v;
     } else if (!params->text_to_value(plugin_, *id, text.c_str(), &value)) {
         error = "the plug-in refused the value \"" + text + "\" for " + name;
         return false;

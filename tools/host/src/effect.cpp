@@ -84,19 +84,11 @@ class Vst3EffectAdapter final : public HostedEffect<HostedVst3> {
             error = "unknown parameter " + name;
             return false;
         }
-        std::optional<double> value;
-        if (plugin_->is_switch(*id)) {
-            const std::optional<bool> on = switch_text(text);
-            if (!on) {
-                error = not_a_switch_value(name, text);
-                return false;
-            }
-            value = *on ? 1.0 : 0.0;
-        } else {
-            value = plugin_->text_value(*id, text);
-        }
+        const bool is_switch = plugin_->is_switch(*id);
+        const std::optional<double> value =
+            is_switch ? switch_value(name, text, error) : plugin_->text_value(*id, text);
         if (!value) {
-            error = "the plug-in refused the value \"" + text + "\" for " + name;
+            if (!is_switch) error = "the plug-in refused the value \"" + text + "\" for " + name;
             return false;
         }
         plugin_->queue(*id, *value);

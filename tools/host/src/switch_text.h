@@ -22,8 +22,13 @@ inline std::optional<bool> switch_text(std::string text) {
     return std::nullopt;
 }
 
-inline std::string not_a_switch_value(const std::string& name, const std::string& text) {
-    return name + " is a switch: give On or Off (or 1 or 0), not \"" + text + "\"";
+/// The value (0 or 1) a switch `name` takes from `text`, or nothing with
+/// `error` set.
+inline std::optional<double> switch_value(const std::string& name, const std::string& text,
+                                          std::string& error) {
+    if (const std::optional<bool> on = switch_text(text)) return *on ? 1.0 : 0.0;
+    error = name + " is a switch: give On or Off (or 1 or 0), not \"" + text + "\"";
+    return std::nullopt;
 }
 
 }  // namespace tarnwick::host

@@ -77,6 +77,10 @@ std::optional<std::size_t> PluginFace::param_index(std::uint32_t id) {
 }
 
 double PluginFace::to_plain(std::size_t index, double normalized) {
+    return static_cast<double>(from_normalized(PARAMS[index], normalized));
+}
+
+double PluginFace::shown_plain(std::size_t index, double normalized) {
     return static_cast<double>(tidy_plain(PARAMS[index], normalized));
 }
 

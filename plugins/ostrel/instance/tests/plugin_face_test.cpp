@@ -61,11 +61,11 @@ TEST(PluginFace, AValueReadsBackAsSetThoughTheHostKeptItAsAFloat) {
     for (const auto& [index, plain] : values) {
         SCOPED_TRACE(::testing::Message() << PARAMS[index].id << " " << plain);
         const double normalized = PluginFace::to_normalized(index, plain);
-        EXPECT_EQ(PluginFace::to_plain(index, normalized), plain);
-        EXPECT_EQ(PluginFace::to_plain(index, static_cast<float>(normalized)), plain);
+        EXPECT_EQ(PluginFace::shown_plain(index, normalized), plain);
+        EXPECT_EQ(PluginFace::shown_plain(index, static_cast<float>(normalized)), plain);
     }
     // Values between decimals stay as the mapping gives them.
-    EXPECT_EQ(PluginFace::to_plain(DRIVE, 0.123456789), static_cast<float>(0.123456789 * 24.0));
+    EXPECT_EQ(PluginFace::shown_plain(DRIVE, 0.123456789), static_cast<float>(0.123456789 * 24.0));
 }
 
 TEST(PluginFace, TailRatesAndChannels) {

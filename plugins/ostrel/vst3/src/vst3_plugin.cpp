@@ -427,7 +427,7 @@ v3_result Vst3Plugin::text_value(v3_param_id id, const std::int16_t* text,
 
 double Vst3Plugin::to_plain(v3_param_id id, double normalized) const {
     const auto index = index_of(id);
-    return index ? PluginFace::to_plain(*index, normalized) : normalized;
+    return index ? PluginFace::shown_plain(*index, normalized) : normalized;
 }
 
 double Vst3Plugin::to_normalized(v3_param_id id, double plain) const {

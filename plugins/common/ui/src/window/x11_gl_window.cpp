@@ -1,7 +1,8 @@
 // The X11 window layer: a child window of the host's window with a GLX 3.2
-// core context, or a legacy one where the driver has no 3.2. Xlib's default error handler would end
-// the host's process, so our own calls run under a handler that only records errors, and the window
-// stops touching X once its parent is gone.
+// core context, or a legacy one where the driver has no 3.2. Xlib's default
+// error handler would end the host's process, so our own calls run under a
+// handler that only records errors, and the window stops touching X once its
+// parent is gone.
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -151,7 +152,7 @@ class X11GlWindow final : public GlWindow {
         follow_keyboard_need();
     }
 
-    /// Mapped, and every ancestor too (one round trip to the server).
+    /// Mapped, and every ancestor too (asks the server: a few round trips).
     bool viewable() {
         XWindowAttributes a{};
         ErrorTrap trap(display_);
@@ -176,11 +177,11 @@ class X11GlWindow final : public GlWindow {
             // a grab, or through a focus window of its own).
             const bool take = need != KeyboardNeed::Nothing &&
                               (pressed_ || (need_ == KeyboardNeed::Nothing && !holding_focus_));
-            if (take && current != window_) {
-                host_focus_ = current;
-                XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-                holding_focus_ = true;
-            } else if (take) {
+            if (take) {
+                if (current != window_) {
+                    host_focus_ = current;
+                    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+                }
                 holding_focus_ = true;
             } else if (need == KeyboardNeed::Nothing && holding_focus_) {
                 if (current == window_)

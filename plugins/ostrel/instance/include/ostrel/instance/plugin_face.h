@@ -41,9 +41,11 @@ class PluginFace {
     static const ParamDescription& param(std::size_t index);
     /// The index of the parameter with this host id, or nothing.
     static std::optional<std::size_t> param_index(std::uint32_t id);
-    /// The plain value hosts show for a normalized one: a value set as -1
-    /// reads back -1 though the host kept its normalized value as a float.
     static double to_plain(std::size_t index, double normalized);
+    /// The plain value a host shows for a normalized one: a value set as -1
+    /// reads back -1 though the host kept its normalized value as a float
+    /// (to_plain's mapping otherwise).
+    static double shown_plain(std::size_t index, double normalized);
     static double to_normalized(std::size_t index, double plain);
     /// A value as text ("12 dB", "On"), and an entered text's value.
     static std::string param_text(std::size_t index, double normalized);
