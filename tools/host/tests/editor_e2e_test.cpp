@@ -273,6 +273,39 @@ class OpenEditor {
         if (open_) gui_->destroy(p_.plugin());
         open_ = false;
     }
+    /// A fresh editor in the same parent (the plug-in keeps what it shows).
+    void reopen() {
+        close();
+        EXPECT_TRUE(gui_->create(p_.plugin(), CLAP_WINDOW_API_X11, false));
+        clap_window_t w{};
+        w.api = CLAP_WINDOW_API_X11;
+        w.x11 = parent_;
+        EXPECT_TRUE(gui_->set_parent(p_.plugin(), &w));
+        open_ = true;
+        frames(3);
+    }
+    /// Another window over the editor and away again: the editor's window is
+    /// exposed (what it showed there is gone).
+    void cover_and_uncover() {
+        const Window cover =
+            XCreateSimpleWindow(display_, parent_, 100, 80, 700, 450, 0, 0, 0xff8000);
+        XMapRaised(display_, cover);
+        XSync(display_, False);
+        frames(1);
+        XDestroyWindow(display_, cover);
+        XSync(display_, False);
+        frames(2);
+    }
+    /// The pointer leaves the editor's window.
+    void leave() {
+        XEvent e{};
+        e.xcrossing.type = LeaveNotify;
+        e.xcrossing.display = display_;
+        e.xcrossing.window = editor_window();
+        XSendEvent(display_, e.xcrossing.window, True, LeaveWindowMask, &e);
+        XSync(display_, False);
+        frames(2);
+    }
     /// The host leaves the editor to the plug-in's destroy.
     void forget() { open_ = false; }
     void destroy_parent() {
@@ -513,7 +546,7 @@ TEST(EditorOnScreen, AnEditorNobodyCanSeeDrawsNothing) {
     auto p = running_at(48000.0);
     OpenEditor editor(*p, 5);
     const auto play = [&](int ticks) {
-        const std::uint64_t before = presented_frames();
+        const std::uint64_t before = presents();
         for (int t = 0; t < ticks; ++t) {
             Channels in(2, std::vector<float>(720)), out = in;
             for (std::size_t n = 0; n < 720; ++n)
@@ -521,7 +554,7 @@ TEST(EditorOnScreen, AnEditorNobodyCanSeeDrawsNothing) {
             p->process(in, out, 720);
             editor.frames(1);
         }
-        return presented_frames() - before;
+        return presents() - before;
     };
     EXPECT_GE(play(20), 5u) << "a seen editor draws its meters";
     XUnmapWindow(editor.display(), editor.parent());
@@ -815,6 +848,69 @@ TEST(EditorOnScreen, CornerResizeNeedsTheHostsConsent) {
         EXPECT_EQ(w, consent ? 1100u : 980u);
         EXPECT_EQ(h, consent ? 700u : 640u);
     }
+}
+
+/// How many of two pictures' pixels differ (all of them when the sizes do).
+std::size_t pixels_apart(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+    if (a.size() != b.size() || a.empty()) return std::max(a.size(), b.size()) + 1;
+    std::size_t apart = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        apart += a[i] != b[i];
+    return apart;
+}
+
+TEST(EditorOnScreen, WhatItKeepsOnScreenIsTheFrameItWouldDrawAfresh) {
+    // While playing the editor draws only what changed over what it showed:
+    // after every change it must show what a whole frame would.
+    auto p = running_at(48000.0);
+    const auto asked = record_resizes(*p, true);
+    OpenEditor editor(*p, 5);
+    std::size_t played = 0;
+    const auto play = [&](int ticks, float level) {
+        for (int t = 0; t < ticks; ++t, played += 720) {
+            Channels in(2, std::vector<float>(720)), out = in;
+            for (std::size_t n = 0; n < 720; ++n) {
+                const double time = static_cast<double>(played + n) / 48000.0;
+                const double sub = std::sin(2.0 * std::numbers::pi * 55.0 * time);
+                const double top = ((played + n) / 30) % 2 == 0 ? 0.35 : -0.35;
+                in[0][n] = in[1][n] = level * static_cast<float>(0.6 * sub + top * sub * sub);
+            }
+            p->process(in, out, 720);
+            editor.frames(1);
+        }
+    };
+    // Exposed, the editor draws its whole frame afresh: it must equal what
+    // the partial frames before left on screen.
+    const auto same_as_afresh = [&](const char* after) {
+        const std::vector<unsigned long> kept = editor.picture();
+        editor.cover_and_uncover();
+        EXPECT_EQ(pixels_apart(kept, editor.picture()), 0u) << "after " << after;
+    };
+    play(60, 0.9f);
+    same_as_afresh("playing");
+    play(40, 0.0f);
+    same_as_afresh("stopped (silence processed)");
+    play(10, 0.9f);
+    set_param(*p, "Ceiling", 0.6);  // the host moves a knob
+    editor.wheel(105, 470, 3);      // and the user another
+    editor.leave();
+    p->flush();
+    play(20, 0.9f);
+    same_as_afresh("knobs moved");
+    editor.cover_and_uncover();
+    play(20, 0.9f);
+    same_as_afresh("covered and uncovered");
+    editor.send(ButtonPress, 974, 634);  // the corner, to 920 x 610
+    editor.send(MotionNotify, 914, 604);
+    editor.send(ButtonRelease, 914, 604);
+    ASSERT_EQ(asked->width, 920u);
+    editor.leave();
+    play(20, 0.9f);
+    same_as_afresh("resized");
+    // And a fresh editor, opened on what the old one showed.
+    const std::vector<unsigned long> kept = editor.picture();
+    editor.reopen();
+    EXPECT_EQ(pixels_apart(kept, editor.picture()), 0u) << "a fresh editor";
 }
 
 TEST(EditorOnScreen, GuiCallsFollowTheTable) {

@@ -35,6 +35,19 @@ ImU32 gradient_mix(ImU32 top, ImU32 bottom, float t) {
     return IM_COL32(mix(IM_COL32_R_SHIFT), mix(IM_COL32_G_SHIFT), mix(IM_COL32_B_SHIFT), 255);
 }
 
+void opaque_rounded_rect(ImDrawList* painter, ImVec2 min, ImVec2 max, ImU32 colour,
+                         float rounding) {
+    painter->AddRectFilled(min, max, colour, rounding);
+    // Clear of the corners' arcs and of the anti-aliased rim (a point wide),
+    // where the shape is the colour itself.
+    const float inset = rounding + 1.0f;
+    if ((colour & IM_COL32_A_MASK) == IM_COL32_A_MASK && max.x - min.x > 2.0f * inset &&
+        max.y - min.y > 2.0f * inset) {
+        painter->AddRectFilled(ImVec2(min.x + inset, min.y + inset),
+                               ImVec2(max.x - inset, max.y - inset), colour);
+    }
+}
+
 void gradient_rect(ImDrawList* painter, ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom) {
     painter->AddRectFilledMultiColor(min, max, top, top, bottom, bottom);
 }

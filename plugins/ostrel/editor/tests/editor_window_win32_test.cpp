@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "ostrel_editor.h"
@@ -195,6 +196,80 @@ TEST(EditorWindowWin32, TheHostsQueueRunsEmptyBetweenFrames) {
     std::uint32_t w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
     EXPECT_TRUE(host.editor_object().window()->captured(w, h, rgba));
+}
+
+TEST(EditorWindowWin32, WhatItKeepsIsTheFrameItWouldDrawAfresh) {
+    // Here the editor keeps its last frame in a frame store and draws only
+    // what changed into it: after every change it must show what a whole
+    // frame would.
+    if (under_wine_without_display()) GTEST_SKIP() << "no X display for Wine";
+    auto params = std::make_shared<PluginParams>();
+    auto shared = std::make_shared<SharedState>();
+    ParamEditQueue edits;
+    OstrelEditor editor(EditorContext{params, shared, edits, [] {}});
+    HWND parent = CreateWindowW(L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1100,
+                                800, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    std::string error;
+    ASSERT_TRUE(editor.open(reinterpret_cast<std::uintptr_t>(parent), {}, error)) << error;
+    // Meter records as the audio thread sends them while playing.
+    int record = 0;
+    const auto play = [&](int records, float level) {
+        for (int r = 0; r < records; ++r, ++record) {
+            MeterSnapshot s;
+            for (std::size_t k = 0; k < DISPLAY_COLUMNS; ++k) {
+                const float t = static_cast<float>(k + 7 * static_cast<std::size_t>(record));
+                s.sub_wave[k] = level * 0.6f * std::sin(t * 0.05f);
+                s.wave_max[k] = s.sub_wave[k] + level * (0.3f + 0.1f * std::sin(t * 0.9f));
+                s.wave_min[k] = s.sub_wave[k] - level * (0.3f + 0.1f * std::cos(t * 0.7f));
+                s.room_wave[k] = 0.3f;
+            }
+            s.in_peak_db = level > 0.0f ? -6.0f + static_cast<float>(record % 5) : -120.0f;
+            s.out_peak_db = s.in_peak_db - 1.0f;
+            s.sample_rate = 48000.0f;
+            shared->audio_stopped.store(false);
+            shared->meters.publish(s);
+            shared->blocks_processed.fetch_add(1);
+            pump_for(35);
+        }
+    };
+    const auto picture = [&](bool afresh) {
+        if (afresh) editor.window()->redraw_whole();
+        editor.window()->request_capture();
+        pump_for(60);
+        Pixels p;
+        EXPECT_TRUE(editor.window()->captured(p.width, p.height, p.rgba));
+        return p;
+    };
+    const auto same_as_afresh = [&](const char* after) {
+        const Pixels kept = picture(false);
+        const Pixels fresh = picture(true);
+        EXPECT_EQ(kept.width, fresh.width) << after;
+        EXPECT_TRUE(kept.rgba == fresh.rgba) << "after " << after;
+    };
+    play(30, 0.9f);
+    same_as_afresh("playing");
+    play(20, 0.0f);
+    same_as_afresh("stopped");
+    (*params)[CEILING].set_normalized(0.6);  // the host moves a knob
+    play(10, 0.9f);
+    same_as_afresh("a knob moved");
+    InvalidateRect(editor.window() != nullptr
+                       ? reinterpret_cast<HWND>(editor.window()->native_handle())
+                       : nullptr,
+                   nullptr, FALSE);  // covered and uncovered
+    play(10, 0.9f);
+    same_as_afresh("covered and uncovered");
+    params->editor_state.set_size({920, 610});  // as the host's resize sets it
+    editor.resize({920, 610});
+    play(10, 0.9f);
+    same_as_afresh("resized");
+    const Pixels kept = picture(false);
+    editor.close();
+    ASSERT_TRUE(editor.open(reinterpret_cast<std::uintptr_t>(parent), {}, error)) << error;
+    pump_for(150);
+    EXPECT_TRUE(kept.rgba == picture(false).rgba) << "a fresh editor";
+    editor.close();
+    DestroyWindow(parent);
 }
 
 }  // namespace

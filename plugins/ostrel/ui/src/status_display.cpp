@@ -11,6 +11,7 @@
 #include "tarnwick/ui/fonts.h"
 #include "tarnwick/ui/kit_context.h"
 #include "tarnwick/ui/palette.h"
+#include "tarnwick/ui/shapes.h"
 #include "tarnwick/ui/text_format.h"
 #include "tarnwick/ui/widgets.h"
 
@@ -39,7 +40,7 @@ float ceiling_gain(float ceiling_db) {
 /// The scope's well with its title and, at the right, the time it spans.
 void scope_well(ImDrawList* p, ImVec2 min, ImVec2 max, const std::string& span) {
     using namespace tarnwick::ui;
-    p->AddRectFilled(min, max, WELL, 2.0f);
+    opaque_rounded_rect(p, min, max, WELL, 2.0f);
     ImFont* small = font(Family::Proportional, 11.0f);
     p->AddText(small, 11.0f, ImVec2(min.x + 10.0f, min.y + 8.0f), TEXT_DIM, texts::SCOPE_TITLE);
     const float span_width = small->CalcTextSizeA(11.0f, 1e9f, 0.0f, span.c_str()).x;

@@ -30,12 +30,26 @@ const char* renderer_name(GlRenderer renderer) {
                                           : "fixed-function OpenGL renderer";
 }
 
+std::string GlWindow::gl_description() const {
+    const char* drawing = keeps_back_buffer_ ? "drawing what changed over the last frame in the "
+                                               "back buffer"
+                          : store_.started() ? "drawing what changed over the last frame in a "
+                                               "frame store"
+                                             : "drawing whole frames";
+    return driver_ + ", " + renderer_name(renderer_) + ", " + drawing;
+}
+
 bool GlWindow::start_toolkit_context(ImGuiContext*& ctx, const WindowCallbacks& callbacks) {
     ctx = create_toolkit_context();
     ImGui::SetCurrentContext(ctx);
     if (callbacks.on_created) callbacks.on_created(ctx);
-    return renderer_ == GlRenderer::Core32 ? ImGui_ImplOpenGL3_Init("#version 150")
-                                           : ImGui_ImplOpenGL2_Init();
+    const bool started = renderer_ == GlRenderer::Core32 ? ImGui_ImplOpenGL3_Init("#version 150")
+                                                         : ImGui_ImplOpenGL2_Init();
+    // A new font atlas: nothing drawn before may be kept.
+    if (!keeps_back_buffer_) store_.start(&GlWindow::gl_function, renderer_ == GlRenderer::Core32);
+    damage_.forget();
+    contents_lost();
+    return started;
 }
 
 void GlWindow::end_toolkit_context(ImGuiContext*& ctx, const WindowCallbacks& callbacks,
@@ -45,6 +59,7 @@ void GlWindow::end_toolkit_context(ImGuiContext*& ctx, const WindowCallbacks& ca
     ImGui::SetCurrentContext(ctx);
     if (gl_alive && renderer_ == GlRenderer::Core32) ImGui_ImplOpenGL3_Shutdown();
     if (gl_alive && renderer_ == GlRenderer::FixedFunction) ImGui_ImplOpenGL2_Shutdown();
+    store_.stop(gl_alive);
     if (callbacks.on_destroy) callbacks.on_destroy(ctx);
     ImGui::DestroyContext(ctx);
     ImGui::SetCurrentContext(previous == ctx ? nullptr : previous);
@@ -95,7 +110,7 @@ std::uint64_t GlWindow::picture_hash(const ImDrawData& data) {
     return h;
 }
 
-bool GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
+void GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
                           float scale) {
     ImGui::SetCurrentContext(ctx);
     ImGuiIO& io = ImGui::GetIO();
@@ -118,21 +133,75 @@ bool GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, W
     settling_ = input_ || (settling_ && picture != last_picture_);
     input_ = false;
     last_picture_ = picture;
-    if (picture == presented_picture_ && !must_present_ && !capture_requested_) return false;
+    if (picture == presented_picture_ && !must_present_ && !capture_requested_) return;
     presented_picture_ = picture;
-    must_present_ = false;
 
+    // Only what changed is drawn where the last frame is kept: in the back
+    // buffer itself, or in the store.
     const WindowSize px = to_pixels(logical, scale);
-    glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (renderer_ == GlRenderer::Core32) {
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImDrawData& frame = *ImGui::GetDrawData();
+    whole_.assign(1, framebuffer_of(frame));
+    bool fresh = false;
+    if (keeps_back_buffer_) {
+        // Lost contents are drawn whole and swapped (a swap lets the driver
+        // take up a new window size); a swap leaves the back buffer undefined,
+        // so the frame after it is whole too, shown by copying all of it.
+        const std::vector<PixelRect>& parts = damage_.take(frame);
+        const bool whole = must_present_ || back_buffer_undefined_;
+        render(frame, whole ? nullptr : &parts);
+        capture_if_requested(px.width, px.height);
+        present(must_present_, whole ? whole_ : parts);
+        back_buffer_undefined_ = must_present_;
+    } else if (store_.bind(px.width, px.height, fresh)) {
+        const std::vector<PixelRect>& parts = damage_.take(frame);
+        render(frame, must_present_ || fresh ? nullptr : &parts);
+        store_.present();
+        capture_if_requested(px.width, px.height);
+        present(true, whole_);
     } else {
-        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        damage_.forget();
+        render(frame, nullptr);
+        capture_if_requested(px.width, px.height);
+        present(true, whole_);
     }
-    capture_if_requested(px.width, px.height);
-    return true;
+    must_present_ = false;
+}
+
+void GlWindow::render_draw_data(ImDrawData& data) {
+    if (renderer_ == GlRenderer::Core32) {
+        ImGui_ImplOpenGL3_RenderDrawData(&data);
+    } else {
+        ImGui_ImplOpenGL2_RenderDrawData(&data);
+    }
+}
+
+void GlWindow::render(ImDrawData& frame, const std::vector<PixelRect>* parts) {
+    const PixelRect fb = framebuffer_of(frame);
+    glViewport(0, 0, static_cast<GLsizei>(fb.x1), static_cast<GLsizei>(fb.y1));
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (parts != nullptr) {
+        if (parts->empty()) return;
+        const OpaqueTexel opaque{ImGui::GetIO().Fonts->TexID,
+                                 ImGui::GetDrawListSharedData()->TexUvWhitePixel};
+        if (ImDrawData* partial = partial_.build(frame, *parts, damage_.triangles(), opaque)) {
+            // Each piece cleared as a whole frame starts (or to the one
+            // colour that fills it), then drawn over.
+            glEnable(GL_SCISSOR_TEST);
+            for (const PartialFrame::Cell& cell : partial_.cells()) {
+                const PixelRect& a = cell.area;
+                const ImVec4 c = ImGui::ColorConvertU32ToFloat4(cell.start_colour);
+                glClearColor(c.x, c.y, c.z, c.w);
+                glScissor(a.x0, fb.y1 - a.y1, a.x1 - a.x0, a.y1 - a.y0);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            render_draw_data(*partial);
+            return;
+        }
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    render_draw_data(frame);
 }
 
 void GlWindow::button_pressed(ImGuiIO& io, int button) {

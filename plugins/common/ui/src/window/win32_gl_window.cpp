@@ -84,10 +84,8 @@ class Win32GlWindow final : public GlWindow {
             renderer_ = GlRenderer::FixedFunction;
             wglMakeCurrent(dc_, context_);
         }
-        gl_description_ = std::string("OpenGL ") +
-                          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
-                          renderer_name(renderer_);
+        driver_ = std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+                  " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         if (!start_toolkit_context(imgui_, callbacks_)) {
             return fail(error, "the OpenGL renderer failed to start");
         }
@@ -172,7 +170,7 @@ class Win32GlWindow final : public GlWindow {
         {
             SavedContext saved;
             wglMakeCurrent(dc_, context_);
-            if (draw_frame(imgui_, callbacks_, logical_, scale_)) SwapBuffers(dc_);
+            draw_frame(imgui_, callbacks_, logical_, scale_);
             end_of_tick(ImGui::GetIO());
         }
         follow_keyboard_need(callbacks_.keyboard_need ? callbacks_.keyboard_need()
@@ -252,8 +250,9 @@ class Win32GlWindow final : public GlWindow {
         resize(logical_);
     }
 
+    void present(bool, const std::vector<PixelRect>&) override { SwapBuffers(dc_); }
+
     int event_fd() const override { return -1; }
-    const std::string& gl_description() const override { return gl_description_; }
     std::uintptr_t native_handle() const override {
         return reinterpret_cast<std::uintptr_t>(hwnd_);
     }
@@ -413,10 +412,13 @@ class Win32GlWindow final : public GlWindow {
     float scale_ = 1.0f;
     float dpi_scale_ = 0.0f;  ///< the system's scale for the window when last seen
     UINT frame_period_ms_;
-    std::string gl_description_;
 };
 
 }  // namespace
+
+void* GlWindow::gl_function(const char* name) {
+    return reinterpret_cast<void*>(wglGetProcAddress(name));
+}
 
 float GlWindow::system_scale_of(std::uintptr_t window) {
     // GetDpiForWindow is Windows 10's (1607); older systems have one DPI for all.

@@ -143,7 +143,7 @@ class X11GlWindow final : public GlWindow {
             SavedContext saved;
             ErrorTrap trap(display_);
             glXMakeCurrent(display_, window_, context_);
-            if (draw_frame(imgui_, callbacks_, logical_, scale_)) glXSwapBuffers(display_, window_);
+            draw_frame(imgui_, callbacks_, logical_, scale_);
             end_of_tick(ImGui::GetIO());
             if (trap.failed()) dead_ = true;
             need_now_ =
@@ -281,8 +281,18 @@ class X11GlWindow final : public GlWindow {
         resize(logical_);
     }
 
+    void present(bool swap, const std::vector<PixelRect>& parts) override {
+        if (swap || copy_sub_buffer_ == nullptr) {
+            glXSwapBuffers(display_, window_);
+            return;
+        }
+        // GLX counts rows from the bottom.
+        const int height = static_cast<int>(to_pixels(logical_, scale_).height);
+        for (const PixelRect& p : parts)
+            copy_sub_buffer_(display_, window_, p.x0, height - p.y1, p.x1 - p.x0, p.y1 - p.y0);
+    }
+
     int event_fd() const override { return display_ != nullptr ? ConnectionNumber(display_) : -1; }
-    const std::string& gl_description() const override { return gl_description_; }
     std::uintptr_t native_handle() const override { return static_cast<std::uintptr_t>(window_); }
 
   private:
@@ -380,17 +390,33 @@ class X11GlWindow final : public GlWindow {
     bool start_toolkit(std::string& error) {
         SavedContext saved;
         glXMakeCurrent(display_, window_, context_);
-        gl_description_ = std::string("OpenGL ") +
-                          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
-                          renderer_name(renderer_);
+        driver_ = std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+                  " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         using SwapInterval = void (*)(Display*, GLXDrawable, int);
         if (auto swap = reinterpret_cast<SwapInterval>(
                 glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")))) {
             swap(display_, window_, 0);
         }
+        choose_presentation();
         return start_toolkit_context(imgui_, callbacks_) ||
                fail(error, "the OpenGL renderer failed to start");
+    }
+
+    /// Mesa's software renderers fill every pixel on the CPU: there the back
+    /// buffer keeps the last frame and only the parts that changed are drawn
+    /// and copied to the window (GLX_MESA_copy_sub_buffer), instead of a
+    /// whole frame (or a whole copy of a frame store) each time.
+    void choose_presentation() {
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const bool software = renderer != nullptr && (std::strncmp(renderer, "llvmpipe", 8) == 0 ||
+                                                      std::strncmp(renderer, "softpipe", 8) == 0);
+        const char* extensions = glXQueryExtensionsString(display_, DefaultScreen(display_));
+        if (!software || extensions == nullptr ||
+            std::strstr(extensions, "GLX_MESA_copy_sub_buffer") == nullptr)
+            return;
+        copy_sub_buffer_ = reinterpret_cast<CopySubBuffer>(
+            glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+        keeps_back_buffer_ = copy_sub_buffer_ != nullptr;
     }
 
     void handle(const XEvent& e, ImGuiIO& io) {
@@ -531,17 +557,22 @@ class X11GlWindow final : public GlWindow {
     std::array<ForwardedKey, 16> forwarded_{};
     std::size_t forwarded_next_ = 0;
     GLXContext context_ = nullptr;
+    using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
+    CopySubBuffer copy_sub_buffer_ = nullptr;  ///< set where the back buffer keeps the frame
     ImGuiContext* imgui_ = nullptr;
     WindowSize logical_{};
     float scale_ = 1.0f;
     bool dead_ = false;
-    std::string gl_description_;
 };
 
 }  // namespace
 
 float GlWindow::system_scale_of(std::uintptr_t) {
     return 0.0f;
+}
+
+void* GlWindow::gl_function(const char* name) {
+    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
 
 std::unique_ptr<GlWindow> GlWindow::open(std::uintptr_t parent, WindowSize logical, float scale,

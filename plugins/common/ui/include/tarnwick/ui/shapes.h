@@ -19,6 +19,12 @@ inline constexpr float KNOB_SWEEP = 4.712389f;
 std::array<ImVec2, ARC_POINT_COUNT> arc_points(ImVec2 centre, float radius, float start,
                                                float sweep, float t);
 
+/// An opaque rounded fill whose inside is marked as such: after the rounded
+/// shape, its inside again as a plain rectangle of the same colour. The
+/// pixels stay as they were; a window layer that redraws only part of a
+/// frame knows plain opaque rectangles and skips what lies beneath them.
+void opaque_rounded_rect(ImDrawList* painter, ImVec2 min, ImVec2 max, ImU32 colour, float rounding);
+
 /// A vertical gradient over `rect` (colours used as given, alpha included).
 void gradient_rect(ImDrawList* painter, ImVec2 min, ImVec2 max, ImU32 top, ImU32 bottom);
 

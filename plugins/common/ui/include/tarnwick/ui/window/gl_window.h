@@ -17,6 +17,8 @@
 
 #include "tarnwick/ui/editor_glue.h"
 #include "tarnwick/ui/kit_context.h"
+#include "tarnwick/ui/window/frame_damage.h"
+#include "tarnwick/ui/window/frame_store.h"
 
 namespace tarnwick::ui {
 
@@ -73,8 +75,9 @@ class GlWindow {
     virtual void set_scale(float scale) = 0;
     /// A file descriptor to watch for input (-1 when there is none).
     virtual int event_fd() const = 0;
-    /// What the GL driver reported at start-up (version, profile, renderer).
-    virtual const std::string& gl_description() const = 0;
+    /// What the GL driver reported at start-up (version, profile, renderer),
+    /// the renderer chosen and how frames are drawn.
+    std::string gl_description() const;
     /// The window as its system names it (an X11 window id, an HWND).
     virtual std::uintptr_t native_handle() const = 0;
 
@@ -97,11 +100,11 @@ class GlWindow {
         return viewable;
     }
 
-    /// Asks the next tick to draw and read its frame back before presenting it.
-    void request_capture() {
-        capture_requested_ = true;
-        contents_lost();
-    }
+    /// Asks the next tick to present its frame and read it back: the picture
+    /// as it stands, drawn only where it changed.
+    void request_capture() { capture_requested_ = true; }
+    /// Asks the next tick to draw the whole frame afresh.
+    void redraw_whole() { contents_lost(); }
     /// The captured frame: RGBA rows, top row first, in physical pixels.
     bool captured(std::uint32_t& width, std::uint32_t& height,
                   std::vector<std::uint8_t>& rgba) const {
@@ -128,13 +131,18 @@ class GlWindow {
     void end_toolkit_context(ImGuiContext*& ctx, const WindowCallbacks& callbacks, bool gl_alive);
     /// The renderer for the context the window made (before the toolkit starts).
     GlRenderer renderer_ = GlRenderer::Core32;
+    /// The driver's version and renderer texts ("OpenGL 4.5 ... on llvmpipe").
+    std::string driver_;
 
     /// Input arrived: the next tick runs a frame, and frames go on until the
     /// picture settles (the toolkit shows some effects of input a frame late).
     void input_arrived() { input_ = true; }
     /// What the window showed is gone (exposed, resized, shown again): the
-    /// next tick draws and presents.
+    /// next tick draws the whole frame and presents it.
     void contents_lost() { must_present_ = true; }
+
+    /// The window system's lookup of OpenGL functions (for the frame store).
+    static void* gl_function(const char* name);
 
     /// Whether this tick runs a frame: news from the owner, input, lost
     /// contents, a picture still settling, a button or key held, or text
@@ -143,10 +151,19 @@ class GlWindow {
 
     /// With the window's GL context current: runs one toolkit frame at the
     /// given size and, when its picture differs from the one on screen (or
-    /// that was lost), draws it into the back buffer and returns true: the
-    /// caller then presents it.
-    bool draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
+    /// that was lost), draws and presents it. Where the last frame is kept
+    /// (in the back buffer itself, or in a frame store), only the parts that
+    /// changed are drawn over it.
+    void draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, WindowSize logical,
                     float scale);
+
+    /// Shows the frame drawn into the back buffer: all of it by a swap, or,
+    /// where the window keeps its back buffer, by copying the `parts` that
+    /// changed to the window (which leaves the back buffer as it is).
+    virtual void present(bool swap, const std::vector<PixelRect>& parts) = 0;
+    /// Set by a window that can copy parts of its back buffer to the window,
+    /// so that the back buffer itself keeps the last frame between swaps.
+    bool keeps_back_buffer_ = false;
 
     /// Pointer buttons: a press and release within one tick keep the button
     /// down for that frame (Dear ImGui 1.86 has no input queue).
@@ -162,6 +179,10 @@ class GlWindow {
     static bool editor_uses_key(KeyboardNeed need, int imgui_key, bool is_modifier);
 
   private:
+    /// Draws the frame into the bound framebuffer: whole, or only `parts`
+    /// of it over the picture already there.
+    void render(ImDrawData& frame, const std::vector<PixelRect>* parts);
+    void render_draw_data(ImDrawData& data);
     /// Reads the current back buffer if a capture was requested.
     void capture_if_requested(std::uint32_t width, std::uint32_t height);
     /// What the toolkit asks to draw, as one number: equal pictures, equal numbers.
@@ -178,9 +199,14 @@ class GlWindow {
     bool viewable_ = true;
     bool input_ = false;
     bool must_present_ = true;
+    bool back_buffer_undefined_ = true;  ///< after a swap
     bool settling_ = false;
     std::uint64_t last_picture_ = 0;       // the last frame run
     std::uint64_t presented_picture_ = 0;  // the last frame presented
+    FrameStore store_;
+    FrameDamage damage_;
+    PartialFrame partial_;
+    std::vector<PixelRect> whole_;  ///< the whole framebuffer, as a list of parts
     std::uint32_t capture_width_ = 0;
     std::uint32_t capture_height_ = 0;
     std::vector<std::uint8_t> capture_;
