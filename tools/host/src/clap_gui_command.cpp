@@ -90,6 +90,12 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
         run.process = [&p](auto& in, auto& out, std::uint32_t n) { p.process(in, out, n); };
         run.tick = [&p] { host_tick(p); };
         run.after_drag = [&p] { p.flush(); };
+        // A debug line of the plug-in's naming its renderer (Ostrel's does).
+        for (const std::string& line : p.log) {
+            if (line.rfind(std::to_string(CLAP_LOG_DEBUG) + ": ", 0) == 0 &&
+                line.find("renderer") != std::string::npos)
+                run.renderer = line.substr(line.find(": ") + 2);
+        }
         run.rescale = [&](double factor) {
             // CLAP allows a scale only while the editor is closed.
             if (!gui->set_scale(p.plugin(), factor))

@@ -44,6 +44,9 @@ struct EditorRun {
     std::function<void()> after_drag;
     /// The --rescale: the factor to the open editor, and what became of it.
     std::function<void(double factor)> rescale;
+    /// What the plug-in said of how its editor draws (its renderer), or
+    /// empty where its format gives it no way to say it.
+    std::string renderer;
 };
 
 /// The editor's run after its first frame, the same for every format and

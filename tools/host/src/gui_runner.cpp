@@ -25,10 +25,14 @@ void run_editor(WindowHost& host, const GuiOptions& options, std::chrono::millis
         }
         if (options.frames > 0 && frames >= options.frames) break;
     }
-    if (options.report_cost)
+    if (options.report_cost) {
+        std::printf("editor renderer: %s\n",
+                    run.renderer.empty() ? "not said (a VST3 plug-in has no log to say it in)"
+                                         : run.renderer.c_str());
         cost->report(!options.play     ? "(nothing processed)"
                      : options.stopped ? "(silence processed, as a stopped transport)"
                                        : "(playing)");
+    }
 }
 
 }  // namespace tarnwick::host
