@@ -4,6 +4,9 @@
 # remote sessions do): the CLAP and the VST3 editor open on the fixed-function
 # renderer and show the picture the OpenGL 3.2 renderer shows. An X server
 # without GLX: the editor refuses to open, says why, and the host goes on.
+# A Windows build's host runs under the command in OSTREL_HOST_RUNNER (wine)
+# on the X server the run already has (Wine's desktop lives there), and its
+# WGL reaches the same Mesa; an X server without GLX is Linux's case only.
 #   editor_fallback_test.sh OSTREL-HOST Ostrel.clap Ostrel.vst3 ARTEFACT-DIR
 set -uo pipefail
 host=$1
@@ -11,7 +14,16 @@ clap=$2
 vst3=$3
 artefacts=$4
 here=$(cd "$(dirname "$0")" && pwd)
-with_xvfb="$here/../../xserver/with-xvfb"
+runner=${OSTREL_HOST_RUNNER:-}
+on_screen() {
+    local server_args=$1
+    shift
+    if [ -n "$runner" ]; then
+        $runner "$@"
+    else
+        "$here/../../xserver/with-xvfb" -s "$server_args" "$@"
+    fi
+}
 /usr/bin/python3 -c "import PIL" 2> /dev/null || { echo "SKIPPED: python3-pil is not installed"; exit 77; }
 mkdir -p "$artefacts"
 work=$(mktemp -d)
@@ -27,10 +39,11 @@ for plugin in "$clap" "$vst3"; do
     format=${plugin##*.}
     for version in 3.2 3.0 2.1 1.4; do
         shot="$artefacts/editor-$format-gl$version.png"
-        override=()
-        [ "$version" = 3.2 ] || override=(env MESA_GL_VERSION_OVERRIDE=$version)
-        if ! "${override[@]}" "$with_xvfb" -s "-screen 0 1280x1024x24" "$host" gui "$plugin" \
-            --frames 10 --screenshot "$shot" > "$work/out.txt" 2>&1; then
+        if ! (
+            [ "$version" = 3.2 ] || export MESA_GL_VERSION_OVERRIDE=$version
+            on_screen "-screen 0 1280x1024x24" "$host" gui "$plugin" --frames 10 \
+                --screenshot "$shot"
+        ) > "$work/out.txt" 2>&1; then
             fail "$format on OpenGL $version: the editor did not open"
             cat "$work/out.txt"
             continue
@@ -63,8 +76,9 @@ PY
         fi
         passed=$((passed + 1))
     done
+    [ -n "$runner" ] && continue
     # No OpenGL at all: a clear refusal, no crash.
-    "$with_xvfb" -s "-screen 0 1280x1024x24 -extension GLX" "$host" gui "$plugin" --frames 5 \
+    on_screen "-screen 0 1280x1024x24 -extension GLX" "$host" gui "$plugin" --frames 5 \
         > "$work/out.txt" 2>&1
     status=$?
     if [ "$status" -ne 1 ]; then
