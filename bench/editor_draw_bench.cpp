@@ -23,6 +23,7 @@
 #include "tarnwick/ui/headless_context.h"
 #include "tarnwick/ui/kit_context.h"
 #include "tarnwick/ui/window/frame_damage.h"
+#include "tarnwick/ui/window/gl_window.h"
 
 namespace {
 
@@ -184,29 +185,33 @@ int main(int argc, char** argv) {
     const PixelRect fb = tarnwick::ui::framebuffer_of(*frame);
     std::printf("OpenGL %s on %s; %d triangles, %d vertices\n", glGetString(GL_VERSION),
                 glGetString(GL_RENDERER), frame->TotalIdxCount / 3, frame->TotalVtxCount);
-    std::printf("%-34s %9s %12s %10s\n", "region redrawn alone", "pixels", "CPU ms", "ns/pixel");
+    std::printf("%-34s %9s %18s %18s\n", "region redrawn alone", "pixels", "all layers",
+                "hidden skipped");
+    std::printf("%-34s %9s %18s %18s\n", "", "", "CPU ms (ns/pixel)", "CPU ms (ns/pixel)");
     tarnwick::ui::PartialFrame partial;
     glViewport(0, 0, fb.x1, fb.y1);
+    // Without an opaque texel no rectangle counts as hiding what lies beneath.
+    const tarnwick::ui::OpaqueTexel nothing_opaque{};
+    const tarnwick::ui::OpaqueTexel opaque{ImGui::GetIO().Fonts->TexID,
+                                           ImGui::GetDrawListSharedData()->TexUvWhitePixel};
     for (const LayoutRegion& region : layout_regions(fb)) {
-        const std::vector<PixelRect> parts{region.pixels};
-        const tarnwick::ui::OpaqueTexel opaque{ImGui::GetIO().Fonts->TexID,
-                                               ImGui::GetDrawListSharedData()->TexUvWhitePixel};
-        ImDrawData* data = partial.build(*frame, parts, damage.triangles(), opaque);
-        if (data == nullptr) continue;
-        glFinish();
-        const double start = cpu_seconds();
-        for (int i = 0; i < redraws; ++i) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(region.pixels.x0, fb.y1 - region.pixels.y1,
-                      region.pixels.x1 - region.pixels.x0, region.pixels.y1 - region.pixels.y0);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glDisable(GL_SCISSOR_TEST);
-            ImGui_ImplOpenGL3_RenderDrawData(data);
+        std::printf("%-34s %9lld", region.name, region.pixels.area());
+        for (const tarnwick::ui::OpaqueTexel& covers : {nothing_opaque, opaque}) {
+            ImDrawData* data = partial.build(*frame, std::vector<PixelRect>{region.pixels},
+                                             damage.triangles(), covers);
+            if (data == nullptr) return 1;
             glFinish();
+            const double start = cpu_seconds();
+            for (int i = 0; i < redraws; ++i) {
+                tarnwick::ui::clear_cells(partial.cells(), fb.y1);
+                ImGui_ImplOpenGL3_RenderDrawData(data);
+                glFinish();
+            }
+            const double ms = (cpu_seconds() - start) * 1000.0 / redraws;
+            std::printf("   %7.2f (%6.2f)", ms,
+                        ms * 1e6 / static_cast<double>(region.pixels.area()));
         }
-        const double ms = (cpu_seconds() - start) * 1000.0 / redraws;
-        const auto pixels = static_cast<double>(region.pixels.area());
-        std::printf("%-34s %9.0f %12.2f %10.2f\n", region.name, pixels, ms, ms * 1e6 / pixels);
+        std::printf("\n");
     }
     ImGui_ImplOpenGL3_Shutdown();
     return 0;

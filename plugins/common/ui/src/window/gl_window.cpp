@@ -184,24 +184,26 @@ void GlWindow::render(ImDrawData& frame, const std::vector<PixelRect>* parts) {
         const OpaqueTexel opaque{ImGui::GetIO().Fonts->TexID,
                                  ImGui::GetDrawListSharedData()->TexUvWhitePixel};
         if (ImDrawData* partial = partial_.build(frame, *parts, damage_.triangles(), opaque)) {
-            // Each piece cleared as a whole frame starts (or to the one
-            // colour that fills it), then drawn over.
-            glEnable(GL_SCISSOR_TEST);
-            for (const PartialFrame::Cell& cell : partial_.cells()) {
-                const PixelRect& a = cell.area;
-                const ImVec4 c = ImGui::ColorConvertU32ToFloat4(cell.start_colour);
-                glClearColor(c.x, c.y, c.z, c.w);
-                glScissor(a.x0, fb.y1 - a.y1, a.x1 - a.x0, a.y1 - a.y0);
-                glClear(GL_COLOR_BUFFER_BIT);
-            }
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            clear_cells(partial_.cells(), fb.y1);
             render_draw_data(*partial);
             return;
         }
     }
     glClear(GL_COLOR_BUFFER_BIT);
     render_draw_data(frame);
+}
+
+void clear_cells(const std::vector<PartialFrame::Cell>& cells, int framebuffer_height) {
+    glEnable(GL_SCISSOR_TEST);
+    for (const PartialFrame::Cell& cell : cells) {
+        const PixelRect& a = cell.area;
+        const ImVec4 c = ImGui::ColorConvertU32ToFloat4(cell.start_colour);
+        glClearColor(c.x, c.y, c.z, c.w);
+        glScissor(a.x0, framebuffer_height - a.y1, a.x1 - a.x0, a.y1 - a.y0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void GlWindow::button_pressed(ImGuiIO& io, int button) {

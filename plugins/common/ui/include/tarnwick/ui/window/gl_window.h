@@ -31,6 +31,11 @@ enum class GlRenderer { Core32, FixedFunction };
 /// The renderer as the editor's log and the host tool name it.
 const char* renderer_name(GlRenderer renderer);
 
+/// With a GL context current: clears each cell of a partial frame to the
+/// colour it starts from (a whole frame's black, or the one colour of the
+/// opaque rectangle that fills it), as drawing the partial frame needs.
+void clear_cells(const std::vector<PartialFrame::Cell>& cells, int framebuffer_height);
+
 struct WindowCallbacks {
     /// Every tick: whether what the editor shows may have changed outside the
     /// window (new data, a value the host set). Input, exposure and resizes
