@@ -27,7 +27,7 @@ void Vst3Frame::tick() {
 }
 
 v3_result V3_API Vst3Frame::query(void* self, const v3_tuid iid, void** obj) {
-    Vst3Frame& f = FrameFace::of(self);
+    Vst3Frame& f = FrameInterface::of(self);
     if (same_iid(iid, v3_funknown_iid) || same_iid(iid, v3_plugin_frame_iid)) {
         *obj = &f.frame_face_;
     } else if (same_iid(iid, v3_run_loop_iid)) {
@@ -43,7 +43,7 @@ const Vst3Frame::FrameTable Vst3Frame::FRAME_TABLE = [] {
     FrameTable t{};
     unknown(t);
     t.frame.resize_view = [](void* self, v3_plugin_view** view, v3_view_rect* rect) -> v3_result {
-        Vst3Frame& f = FrameFace::of(self);
+        Vst3Frame& f = FrameInterface::of(self);
         if (rect == nullptr || view == nullptr) return V3_INVALID_ARG;
         // A host that grants the size resizes its window, then tells the view.
         ++f.resize_requests;
@@ -60,22 +60,22 @@ const Vst3Frame::LoopTable Vst3Frame::LOOP_TABLE = [] {
     unknown(t);
     t.loop.register_event_handler = [](void* self, v3_event_handler** handler,
                                        int fd) -> v3_result {
-        LoopFace::of(self).watches_.push_back({handler, fd});
+        LoopInterface::of(self).watches_.push_back({handler, fd});
         return V3_OK;
     };
     t.loop.unregister_event_handler = [](void* self, v3_event_handler** handler) -> v3_result {
-        auto& w = LoopFace::of(self).watches_;
+        auto& w = LoopInterface::of(self).watches_;
         w.erase(std::remove_if(w.begin(), w.end(),
                                [handler](const Watch& x) { return x.handler == handler; }),
                 w.end());
         return V3_OK;
     };
     t.loop.register_timer = [](void* self, v3_timer_handler** handler, std::uint64_t) -> v3_result {
-        LoopFace::of(self).timers_.push_back(handler);
+        LoopInterface::of(self).timers_.push_back(handler);
         return V3_OK;
     };
     t.loop.unregister_timer = [](void* self, v3_timer_handler** handler) -> v3_result {
-        auto& timers = LoopFace::of(self).timers_;
+        auto& timers = LoopInterface::of(self).timers_;
         timers.erase(std::remove(timers.begin(), timers.end(), handler), timers.end());
         return V3_OK;
     };

@@ -33,8 +33,8 @@ class Vst3Frame {
     struct LoopTable : v3_funknown {
         v3_run_loop loop;
     };
-    using FrameFace = tarnwick::vst3::Face<Vst3Frame, FrameTable>;
-    using LoopFace = tarnwick::vst3::Face<Vst3Frame, LoopTable>;
+    using FrameInterface = tarnwick::vst3::Interface<Vst3Frame, FrameTable>;
+    using LoopInterface = tarnwick::vst3::Interface<Vst3Frame, LoopTable>;
     struct Watch {
         v3_event_handler** handler;
         int fd;
@@ -50,8 +50,8 @@ class Vst3Frame {
     static const LoopTable LOOP_TABLE;
 
     std::function<void(std::uint32_t, std::uint32_t)> resize_;
-    FrameFace frame_face_{&FRAME_TABLE, this};
-    LoopFace loop_face_{&LOOP_TABLE, this};
+    FrameInterface frame_face_{&FRAME_TABLE, this};
+    LoopInterface loop_face_{&LOOP_TABLE, this};
     std::vector<v3_timer_handler**> timers_;
     std::vector<Watch> watches_;
 };

@@ -2,7 +2,7 @@
 
 namespace tarnwick::vst3 {
 
-// The host holds references to our faces while they are registered; the
+// The host holds references to our interfaces while they are registered; the
 // client itself lives as long as its owner (the view), which unregisters
 // before it goes, so the counts are not needed to free it.
 const v3_timer_handler_cpp RunLoopClient::TIMER_TABLE = [] {
@@ -11,7 +11,7 @@ const v3_timer_handler_cpp RunLoopClient::TIMER_TABLE = [] {
     t.ref = &RunLoopClient::ref;
     t.unref = &RunLoopClient::unref;
     t.timer.on_timer = [](void* self) {
-        RunLoopClient& c = TimerFace::of(self);
+        RunLoopClient& c = TimerInterface::of(self);
         if (c.on_timer_) c.on_timer_();
     };
     return t;
@@ -23,15 +23,15 @@ const v3_event_handler_cpp RunLoopClient::EVENT_TABLE = [] {
     t.ref = &RunLoopClient::ref;
     t.unref = &RunLoopClient::unref;
     t.handler.on_fd_is_set = [](void* self, int) {
-        RunLoopClient& c = EventFace::of(self);
+        RunLoopClient& c = EventInterface::of(self);
         if (c.on_fd_) c.on_fd_();
     };
     return t;
 }();
 
 v3_result V3_API RunLoopClient::query_interface(void* self, const v3_tuid iid, void** obj) {
-    // Both faces start with the owner pointer at the same place.
-    RunLoopClient& c = TimerFace::of(self);
+    // Both interfaces start with the owner pointer at the same place.
+    RunLoopClient& c = TimerInterface::of(self);
     if (same_iid(iid, v3_funknown_iid) || same_iid(iid, v3_timer_handler_iid)) {
         *obj = c.timer_face_.as_interface();
         return V3_OK;

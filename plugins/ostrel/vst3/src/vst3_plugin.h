@@ -71,24 +71,24 @@ class Vst3Plugin {
     v3_plugin_view** create_view(const char* name);
 
   private:
-    using ComponentFace = tarnwick::vst3::Face<Vst3Plugin, v3_component_cpp>;
-    using ProcessorFace = tarnwick::vst3::Face<Vst3Plugin, v3_audio_processor_cpp>;
-    using ControllerFace = tarnwick::vst3::Face<Vst3Plugin, v3_edit_controller_cpp>;
-    using ContextRequirementsFace =
-        tarnwick::vst3::Face<Vst3Plugin, v3_process_context_requirements_cpp>;
+    using ComponentInterface = tarnwick::vst3::Interface<Vst3Plugin, v3_component_cpp>;
+    using ProcessorInterface = tarnwick::vst3::Interface<Vst3Plugin, v3_audio_processor_cpp>;
+    using ControllerInterface = tarnwick::vst3::Interface<Vst3Plugin, v3_edit_controller_cpp>;
+    using ContextRequirementsInterface =
+        tarnwick::vst3::Interface<Vst3Plugin, v3_process_context_requirements_cpp>;
     static const v3_component_cpp COMPONENT;
     static const v3_audio_processor_cpp PROCESSOR;
     static const v3_edit_controller_cpp CONTROLLER;
     static const v3_process_context_requirements_cpp CONTEXT_REQUIREMENTS;
-    template <class FaceType>
+    template <class InterfaceType>
     friend struct Tables;
 
     void apply_parameter_changes(v3_param_changes** changes);
 
-    ComponentFace component_{&COMPONENT, this};
-    ProcessorFace processor_{&PROCESSOR, this};
-    ControllerFace controller_{&CONTROLLER, this};
-    ContextRequirementsFace context_requirements_{&CONTEXT_REQUIREMENTS, this};
+    ComponentInterface component_{&COMPONENT, this};
+    ProcessorInterface processor_{&PROCESSOR, this};
+    ControllerInterface controller_{&CONTROLLER, this};
+    ContextRequirementsInterface context_requirements_{&CONTEXT_REQUIREMENTS, this};
     tarnwick::vst3::RefCount refs_;
 
     PluginFace face_;

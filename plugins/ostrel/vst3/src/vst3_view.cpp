@@ -27,16 +27,16 @@ bool supported(const char* type) {
 }  // namespace
 
 const v3_plugin_view_cpp View::VIEW = [] {
-    using T = tarnwick::vst3::UnknownFunctions<ViewFace>;
+    using T = tarnwick::vst3::UnknownFunctions<ViewInterface>;
     v3_plugin_view_cpp t{};
     T::fill(t);
     t.view.is_platform_type_supported = [](void*, const char* type) -> v3_result {
         return supported(type) ? V3_TRUE : V3_FALSE;
     };
     t.view.attached = [](void* p, void* parent, const char* type) {
-        return ViewFace::of(p).attached(parent, type);
+        return ViewInterface::of(p).attached(parent, type);
     };
-    t.view.removed = [](void* p) { return ViewFace::of(p).removed(); };
+    t.view.removed = [](void* p) { return ViewInterface::of(p).removed(); };
     // Keys and the wheel stay with the host unless the editor's window has the focus.
     t.view.on_wheel = [](void*, float) -> v3_result { return V3_FALSE; };
     t.view.on_key_down = [](void*, std::int16_t, std::int16_t, std::int16_t) -> v3_result {
@@ -45,27 +45,27 @@ const v3_plugin_view_cpp View::VIEW = [] {
     t.view.on_key_up = [](void*, std::int16_t, std::int16_t, std::int16_t) -> v3_result {
         return V3_FALSE;
     };
-    t.view.get_size = [](void* p, v3_view_rect* rect) { return ViewFace::of(p).size(rect); };
-    t.view.on_size = [](void* p, v3_view_rect* rect) { return ViewFace::of(p).on_size(rect); };
+    t.view.get_size = [](void* p, v3_view_rect* rect) { return ViewInterface::of(p).size(rect); };
+    t.view.on_size = [](void* p, v3_view_rect* rect) { return ViewInterface::of(p).on_size(rect); };
     t.view.on_focus = [](void*, v3_bool) -> v3_result { return V3_OK; };
     t.view.set_frame = [](void* p, v3_plugin_frame** frame) -> v3_result {
-        ViewFace::of(p).frame_ = frame;
+        ViewInterface::of(p).frame_ = frame;
         return V3_OK;
     };
     // The host may not resize the editor: its own corner asks the host.
     t.view.can_resize = [](void*) -> v3_result { return V3_FALSE; };
     t.view.check_size_constraint = [](void* p, v3_view_rect* rect) {
-        return ViewFace::of(p).constrain(rect);
+        return ViewInterface::of(p).constrain(rect);
     };
     return t;
 }();
 
 const v3_plugin_view_content_scale_cpp View::SCALE = [] {
-    using T = tarnwick::vst3::UnknownFunctions<ScaleFace>;
+    using T = tarnwick::vst3::UnknownFunctions<ScaleInterface>;
     v3_plugin_view_content_scale_cpp t{};
     T::fill(t);
     t.scale.set_content_scale_factor = [](void* p, float factor) {
-        return ViewFace::of(p).set_scale(factor);
+        return ViewInterface::of(p).set_scale(factor);
     };
     return t;
 }();

@@ -31,11 +31,11 @@ class View {
     explicit View(Vst3Plugin& plugin);
     ~View();
 
-    using ViewFace = tarnwick::vst3::Face<View, v3_plugin_view_cpp>;
-    using ScaleFace = tarnwick::vst3::Face<View, v3_plugin_view_content_scale_cpp>;
+    using ViewInterface = tarnwick::vst3::Interface<View, v3_plugin_view_cpp>;
+    using ScaleInterface = tarnwick::vst3::Interface<View, v3_plugin_view_content_scale_cpp>;
     static const v3_plugin_view_cpp VIEW;
     static const v3_plugin_view_content_scale_cpp SCALE;
-    template <class FaceType>
+    template <class InterfaceType>
     friend struct tarnwick::vst3::UnknownFunctions;
 
     v3_result query(const v3_tuid iid, void** obj);
@@ -51,8 +51,8 @@ class View {
     /// Asks the host's plug-in frame for a size; true when granted.
     bool ask_host_resize(tarnwick::ui::WindowSize pixels);
 
-    ViewFace view_{&VIEW, this};
-    ScaleFace scale_{&SCALE, this};
+    ViewInterface view_{&VIEW, this};
+    ScaleInterface scale_{&SCALE, this};
     tarnwick::vst3::RefCount refs_;
     Vst3Plugin* plugin_;
     void* frame_ = nullptr;  ///< the host's plug-in frame (not referenced, as hosts expect)

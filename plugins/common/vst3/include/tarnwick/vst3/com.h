@@ -1,9 +1,9 @@
 #pragma once
 
 // COM-style objects for the VST3 ABI: what a host holds is a pointer to a
-// pointer to a table of functions. One C++ object offers several interfaces
-// through several faces; each face leads back to its object. Reference
-// counts are shared by all faces of an object.
+// pointer to a table of functions. One C++ object offers several interfaces,
+// each such pointer leading back to the object. Reference counts are shared
+// by all interfaces of an object.
 
 #include <atomic>
 #include <cstdint>
@@ -15,23 +15,23 @@ namespace tarnwick::vst3 {
 
 /// One interface of `Owner`: the host sees the address of `table`.
 template <class Owner, class Table>
-struct Face {
+struct Interface {
     const Table* table;
     Owner* owner;
 
     void* as_interface() { return this; }
-    static Owner& of(void* self) { return *static_cast<Face*>(self)->owner; }
+    static Owner& of(void* self) { return *static_cast<Interface*>(self)->owner; }
 };
 
-/// The funknown functions of a face, each leading to its owner's
+/// The funknown functions of an interface, each leading to its owner's
 /// query(iid, obj), add_ref() and release().
-template <class FaceType>
+template <class InterfaceType>
 struct UnknownFunctions {
     static v3_result V3_API query_interface(void* p, const v3_tuid iid, void** obj) {
-        return FaceType::of(p).query(iid, obj);
+        return InterfaceType::of(p).query(iid, obj);
     }
-    static std::uint32_t V3_API ref(void* p) { return FaceType::of(p).add_ref(); }
-    static std::uint32_t V3_API unref(void* p) { return FaceType::of(p).release(); }
+    static std::uint32_t V3_API ref(void* p) { return InterfaceType::of(p).add_ref(); }
+    static std::uint32_t V3_API unref(void* p) { return InterfaceType::of(p).release(); }
     /// Fills a table's funknown part.
     template <class Table>
     static void fill(Table& t) {

@@ -26,16 +26,16 @@ class RunLoopClient {
     void stop();
 
   private:
-    using TimerFace = Face<RunLoopClient, v3_timer_handler_cpp>;
-    using EventFace = Face<RunLoopClient, v3_event_handler_cpp>;
+    using TimerInterface = Interface<RunLoopClient, v3_timer_handler_cpp>;
+    using EventInterface = Interface<RunLoopClient, v3_event_handler_cpp>;
     static const v3_timer_handler_cpp TIMER_TABLE;
     static const v3_event_handler_cpp EVENT_TABLE;
     static v3_result V3_API query_interface(void* self, const v3_tuid iid, void** obj);
     static std::uint32_t V3_API ref(void* self);
     static std::uint32_t V3_API unref(void* self);
 
-    TimerFace timer_face_{&TIMER_TABLE, this};
-    EventFace event_face_{&EVENT_TABLE, this};
+    TimerInterface timer_face_{&TIMER_TABLE, this};
+    EventInterface event_face_{&EVENT_TABLE, this};
     v3_run_loop** loop_ = nullptr;
     std::function<void()> on_timer_;
     std::function<void()> on_fd_;
