@@ -5,8 +5,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
+#include <cstdio>
 #include <string>
 
 #include "tarnwick/ui/kit_context.h"
@@ -14,32 +13,14 @@
 #include "tarnwick/ui/widgets.h"
 
 namespace tarnwick::ui {
-namespace {
 
-bool parse_number(const char* text, float& out) {
-    const char* first = text;
-    while (*first == ' ')
-        ++first;
-    if (*first == '+') ++first;
-    const char* last = first + std::strlen(first);
-    while (last > first && last[-1] == ' ')
-        --last;
-    if (first == last) return false;
-    float v = 0.0f;
-    const auto [ptr, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc{} || ptr != last || v != v) return false;
-    out = v;
-    return true;
-}
-
-}  // namespace
-
-void drag_field(const char* id_text, float& value, Range range, const char* unit) {
+void drag_field(const char* id_text, float& value, Range range, const char* unit,
+                const ValueEntry& entry) {
     KitContext& k = kit();
     ImGuiIO& io = ImGui::GetIO();
     ImGui::PushID(id_text);
     const ImGuiID id = ImGui::GetID("value");
-    value = std::clamp(value, range.min, range.max);
+    value = range.clamp(value);
     const std::string shown = format_fixed(value, 1) + unit;
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 text_size = ImGui::CalcTextSize(shown.c_str());
@@ -54,9 +35,9 @@ void drag_field(const char* id_text, float& value, Range range, const char* unit
         if (ImGui::IsWindowAppearing() || !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
         const bool changed = ImGui::InputText("##edit", k.edit_buffer, sizeof k.edit_buffer,
                                               ImGuiInputTextFlags_AutoSelectAll);
-        float typed = 0.0f;
-        if (changed && parse_number(k.edit_buffer, typed)) {
-            value = std::clamp(typed, range.min, range.max);
+        if (changed) {
+            if (const std::optional<float> typed = entry.parse(entry.context, k.edit_buffer))
+                value = range.clamp(*typed);
         }
         if (ImGui::IsItemDeactivated()) k.editing_field = 0;
     } else {
@@ -66,7 +47,7 @@ void drag_field(const char* id_text, float& value, Range range, const char* unit
         const bool active = ImGui::IsItemActive();
         if (active && !ImGui::IsItemActivated()) {
             const float delta = io.MouseDelta.x - io.MouseDelta.y;
-            if (delta != 0.0f) value = std::clamp(value + 0.1f * delta, range.min, range.max);
+            if (delta != 0.0f) value = range.clamp(value + 0.1f * delta);
         }
         if (ImGui::IsItemDeactivated() &&
             ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0.0f).x == 0.0f &&

@@ -68,7 +68,7 @@ void apply_drag(float& value, Range range) {
     const float dy = io.MouseDelta.y;
     if (dy == 0.0f) return;
     const float f = io.KeyShift ? 0.1f : 1.0f;
-    value = std::clamp(value + (range.max - range.min) * dy / -180.0f * f, range.min, range.max);
+    value = range.clamp(value + (range.max - range.min) * dy / -180.0f * f);
 }
 
 /// Double-click restores the default, on the release of the second click so
@@ -89,11 +89,11 @@ void apply_arrow_keys(float& value, Range range) {
     const float step = ImGui::GetIO().KeyShift ? 0.1f : 1.0f;
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow)) ||
         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_RightArrow))) {
-        value = std::min(value + step, range.max);
+        value = range.clamp(value + step);
     }
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow)) ||
         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow))) {
-        value = std::max(value - step, range.min);
+        value = range.clamp(value - step);
     }
 }
 
@@ -105,7 +105,7 @@ void apply_wheel(float& value, Range range, bool hovered) {
     const ImGuiIO& io = ImGui::GetIO();
     if (io.MouseWheel == 0.0f) return;
     const float step = io.KeyShift ? 0.1f : 1.0f;
-    value = std::clamp(value + step * io.MouseWheel, range.min, range.max);
+    value = range.clamp(value + step * io.MouseWheel);
 }
 
 /// Paints the dial, back to front, for the value's position `t` in 0..1.
@@ -151,7 +151,7 @@ void knob_label(const char* label, float size) {
 }  // namespace
 
 KnobResponse knob(const char* label, float& value, Range range, float default_value,
-                  const char* unit, float size, ImU32 accent) {
+                  const char* unit, const ValueEntry& entry, float size, ImU32 accent) {
     KitContext& k = kit();
     ImGui::PushID(label);
     const ImGuiID id = ImGui::GetID("dial");
@@ -179,7 +179,7 @@ KnobResponse knob(const char* label, float& value, Range range, float default_va
     k.item_rects[label] = ImRect(min, max);
 
     knob_label(label, size);
-    drag_field("field", value, range, unit);
+    drag_field("field", value, range, unit, entry);
     ImGui::PopID();
     return r;
 }

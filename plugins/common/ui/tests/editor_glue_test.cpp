@@ -9,6 +9,10 @@
 namespace tarnwick::ui {
 namespace {
 
+/// A field that takes no typed value.
+const ValueEntry NO_ENTRY{[](const void*, std::string_view) { return std::optional<float>(); },
+                          nullptr};
+
 TEST(EditorGlue, ScaleFactorOnlyWhileClosed) {
     EditorWindowState w{{980, 640}, {900, 600}};
     EditorGlue glue(w);
@@ -79,7 +83,8 @@ TEST(Knob, PointerAndArcAtMinimumMiddleAndMaximum) {
         ImGui::NewFrame();
         ImGui::Begin("w");
         float value = c.value;
-        const KnobResponse r = knob("Drive", value, {0.0f, 24.0f}, 0.0f, " dB", 72.0f, ACCENT);
+        const KnobResponse r =
+            knob("Drive", value, {0.0f, 24.0f}, 0.0f, " dB", NO_ENTRY, 72.0f, ACCENT);
         ImGui::End();
         ImGui::Render();
         EXPECT_NEAR(r.pointer_angle, c.angle, 1e-5f) << c.value;

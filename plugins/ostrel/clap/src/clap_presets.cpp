@@ -10,8 +10,8 @@ namespace ostrel {
 namespace {
 
 const clap_preset_discovery_provider_descriptor_t provider_descriptor{
-    PLUGIN_CLAP_VERSION, "com.tarnwick.ostrel.factory-presets", "Ostrel factory presets",
-    "Tarnwick"};
+    PLUGIN_CLAP_VERSION, identity::CLAP_PRESET_PROVIDER_ID, identity::CLAP_PRESET_PROVIDER_NAME,
+    identity::VENDOR};
 
 /// One provider per indexer that asks; it keeps the indexer to declare to.
 struct Provider {
@@ -27,7 +27,7 @@ bool declare_location(const clap_preset_discovery_provider_t* p) {
     const clap_preset_discovery_indexer_t* indexer = provider_of(p).indexer;
     if (indexer == nullptr || indexer->declare_location == nullptr) return false;
     const clap_preset_discovery_location_t location{CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT,
-                                                    "Ostrel factory presets",
+                                                    identity::CLAP_PRESET_PROVIDER_NAME,
                                                     CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr};
     return indexer->declare_location(indexer, &location);
 }
@@ -39,7 +39,7 @@ bool describe_presets(const clap_preset_discovery_metadata_receiver_t* r) {
         if (!r->begin_preset(r, preset.name, preset.key)) return true;  // the host has enough
         r->add_plugin_id(r, &plugin);
         r->set_flags(r, CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT);
-        r->add_creator(r, "Tarnwick");
+        r->add_creator(r, identity::VENDOR);
         r->set_description(r, preset.description);
         r->add_feature(r, "audio-effect");
         for (const char* feature : preset.features) {

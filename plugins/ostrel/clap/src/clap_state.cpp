@@ -18,7 +18,7 @@ bool ClapInstance::load_state(const clap_istream_t* stream) {
     const LoadOutcome loaded = face_.load_state(
         [stream](char* data, std::uint64_t size) { return stream->read(stream, data, size); });
     if (!loaded.applied) return false;  // refused: nothing changed
-    if (loaded.values_changed && host_params_ != nullptr && host_params_->rescan != nullptr) {
+    if (host_params_ != nullptr && host_params_->rescan != nullptr) {
         host_params_->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
     }
     return loaded.engine_ready;

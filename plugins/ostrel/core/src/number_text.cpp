@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "ostrel/core/number_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "number_text.h"
+#include "ostrel/core/number_text.h"
 
 namespace ostrel::json {
 namespace {

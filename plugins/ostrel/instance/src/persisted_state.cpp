@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json_value.h"
-#include "number_text.h"
+#include "ostrel/core/number_text.h"
 #include "tarnwick/ui/editor_window_state.h"
 
 namespace ostrel {
@@ -157,13 +157,11 @@ void apply_param(const StoredParam& p, PluginParams& params) {
         const ParamInfo& info = param.info();
         if (p.id != info.id) continue;
         if (p.type != saved_type(info)) return;  // a mistyped value is skipped
-        if (p.type == StoredParam::Type::Bool) {
-            param.set_plain(p.boolean ? 1.0f : 0.0f);
-        } else {
-            // Only a corrupted or hand-edited project holds a value outside the
-            // range; clamp it so the project still activates.
-            param.set_plain(std::clamp(p.f32, info.min, info.max));
-        }
+        // Only a corrupted or hand-edited project holds a value outside the
+        // range: taken by the parameters' rules, it lands on the range's end
+        // and the project still activates.
+        param.set_plain(p.type == StoredParam::Type::Bool ? (p.boolean ? 1.0 : 0.0)
+                                                          : static_cast<double>(p.f32));
         return;
     }
 }
@@ -176,7 +174,7 @@ std::string editor_size_text(tarnwick::ui::WindowSize size) {
 void append_tagged_value(std::string& out, const Param& param) {
     append_json_string(out, param.info().id);
     if (saved_type(param.info()) == StoredParam::Type::Bool) {
-        out += param.unmodulated_plain() > 0.5f ? ":{\"bool\":true}" : ":{\"bool\":false}";
+        out += switch_on(param.unmodulated_plain()) ? ":{\"bool\":true}" : ":{\"bool\":false}";
     } else {
         out += ":{\"f32\":";
         out += json_float(param.unmodulated_plain());
@@ -230,7 +228,7 @@ std::string write_state_document(const PluginParams& params, EditorField editor)
     std::string out;
     out.reserve(256);
     out += "{\"version\":";
-    append_json_string(out, PLUGIN_VERSION);
+    append_json_string(out, identity::VERSION);
     // Parameters in ascending byte order of their ids.
     out += ",\"params\":{";
     const char* separator = "";

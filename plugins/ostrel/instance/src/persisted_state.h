@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ostrel_version.h"
+#include "ostrel/identity/identity.h"
 #include "plugin_params.h"
 
 namespace ostrel {

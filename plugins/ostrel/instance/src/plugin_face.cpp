@@ -13,14 +13,6 @@
 namespace ostrel {
 namespace {
 
-/// The unit as hosts show it beside a value ("dB", not " dB").
-std::string_view host_unit(const ParamInfo& info) {
-    std::string_view unit = info.unit;
-    while (!unit.empty() && unit.front() == ' ')
-        unit.remove_prefix(1);
-    return unit;
-}
-
 const std::array<ParamDescription, PARAM_COUNT>& descriptions() {
     static const std::array<ParamDescription, PARAM_COUNT> table = [] {
         std::array<ParamDescription, PARAM_COUNT> t{};
@@ -57,7 +49,7 @@ PluginFace::~PluginFace() {
 }
 
 const char* PluginFace::version() {
-    return PLUGIN_VERSION;
+    return identity::VERSION;
 }
 
 // ---- Parameters ---------------------------------------------------------------------------
@@ -85,28 +77,26 @@ double PluginFace::shown_plain(std::size_t index, double normalized) {
 }
 
 double PluginFace::to_normalized(std::size_t index, double plain) {
-    if (std::isnan(plain)) return 0.0;
     return ostrel::to_normalized(PARAMS[index], static_cast<float>(plain));
 }
 
 std::string PluginFace::param_text(std::size_t index, double normalized) {
-    return Param(PARAMS[index]).value_text(normalized);
+    return value_text(PARAMS[index], normalized);
 }
 
 std::optional<double> PluginFace::param_from_text(std::size_t index, std::string_view text) {
-    return Param(PARAMS[index]).parse_text(text);
+    return parse_text(PARAMS[index], text);
 }
 
-void PluginFace::set_param(std::size_t index, double normalized) {
-    (*state_->plugin.params())[index].set_normalized(normalized);
+bool PluginFace::set_param(std::size_t index, double normalized) {
+    return (*state_->plugin.params())[index].set_normalized(normalized);
 }
 
-void PluginFace::set_param_plain(std::size_t index, double plain) {
-    if (!std::isfinite(plain)) return;
-    const ParamInfo& row = PARAMS[index];
-    const double clamped =
-        std::fmin(std::fmax(plain, static_cast<double>(row.min)), static_cast<double>(row.max));
-    (*state_->plugin.params())[index].set_plain(static_cast<float>(clamped));
+void PluginFace::set_param_from_port(std::size_t index, double value) {
+    // A switch's port is on for any value above 0, as LV2 reads a toggled
+    // port; what is not a number stays that, and is then no value.
+    const bool toggled = PARAMS[index].stepped() && !std::isnan(value);
+    (*state_->plugin.params())[index].set_plain(toggled ? (value > 0.0 ? 1.0 : 0.0) : value);
 }
 
 void PluginFace::modulate_param(std::size_t index, double offset) {
@@ -145,13 +135,16 @@ LoadOutcome PluginFace::load_state(const StateReader& read) {
     return load_state_document(*document);
 }
 
+LoadOutcome PluginFace::load_saved_bytes(std::string_view bytes) {
+    return load_state_document(document_in_blob(bytes).value_or(bytes));
+}
+
 LoadOutcome PluginFace::load_state_document(std::string_view document) {
     LoadOutcome outcome;
     PluginParams& params = *state_->plugin.params();
     const tarnwick::ui::WindowSize before = params.editor_state.size();
     if (!ostrel::load_state_document(document, params)) return outcome;
     outcome.applied = true;
-    outcome.values_changed = true;
     // (The latency does not change: it is announced only when activating.)
     // An open editor follows a restored size that differs, with the host's consent.
     const tarnwick::ui::WindowSize after = params.editor_state.size();

@@ -1,10 +1,11 @@
 #pragma once
 
 // The parameters the host lists, automates, modulates and saves, one per row
-// of the core's table, each value a single atomic word. Host-facing values are
-// normalized to 0..1; the mapping to plain values is computed in double
-// precision and rounded to float. The bypass switch is a stepped parameter
-// whose plain value is 0 or 1.
+// of the core's table. A value's two forms (plain, and normalized to 0..1)
+// live in one atomic word, so no reader ever sees one form new and the other
+// old; the host's modulation offset is a word of its own. Every way a value
+// comes in goes through set_normalized() or set_plain(), which take it by the
+// rules in ostrel/core/param_values.h.
 
 #include <array>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "ostrel/core/param_table.h"
+#include "ostrel/core/param_values.h"
 #include "ostrel/core/settings.h"
 #include "ostrel/ui/editor_facts.h"
 #include "tarnwick/ui/editor_window_state.h"
@@ -30,16 +32,6 @@ constexpr std::uint32_t param_id_hash(std::string_view id) {
     return h & 0x7fffffffu;
 }
 
-/// Plain value to normalized 0..1 (clamped into the range first).
-double to_normalized(const ParamInfo& info, float plain);
-/// Normalized value (clamped to 0..1) to the plain value, rounded to float.
-float from_normalized(const ParamInfo& info, double normalized);
-/// The plain value a host is shown for `normalized`: from_normalized's, or
-/// the shortest decimal (up to 6 places) whose normalized value rounds to
-/// the same single-precision number. Hosts that keep normalized values as
-/// floats then read back -1 dB, not -0.99999976 dB, for what was set as -1.
-float tidy_plain(const ParamInfo& info, double normalized);
-
 class Param {
   public:
     explicit Param(const ParamInfo& info);
@@ -47,36 +39,35 @@ class Param {
     const ParamInfo& info() const { return info_; }
     std::uint32_t host_id() const { return param_id_hash(info_.id); }
 
-    /// After host modulation: what the audio thread and the editor read.
-    float plain() const { return plain_.load(std::memory_order_relaxed); }
-    float unmodulated_plain() const { return unmodulated_plain_.load(std::memory_order_relaxed); }
-    float unmodulated_normalized() const {
-        return unmodulated_normalized_.load(std::memory_order_relaxed);
-    }
+    /// Both forms of the value before modulation, read together.
+    struct Value {
+        float plain;
+        float normalized;  ///< as set (a host's value rounded to float)
+    };
+    Value unmodulated() const { return unpack(value_.load(std::memory_order_relaxed)); }
+    float unmodulated_plain() const { return unmodulated().plain; }
+    float unmodulated_normalized() const { return unmodulated().normalized; }
     float modulation() const { return modulation_.load(std::memory_order_relaxed); }
+    /// After host modulation: what the audio thread reads. With no offset
+    /// exactly the value that was set; a switch is 0 or 1.
+    float plain() const;
     /// A switch's effective state.
-    bool is_on() const { return plain() > 0.5f; }
+    bool is_on() const { return switch_on(plain()); }
 
-    /// A normalized value from the host or the editor (a non-finite one is
-    /// ignored: the value stays).
-    void set_normalized(double normalized);
-    /// The host's modulation offset in normalized units (non-finite: ignored).
+    /// A normalized value (a host's, the editor's); false when it is no
+    /// value (not finite): the parameter keeps the one it has.
+    bool set_normalized(double normalized);
+    /// A plain value (a port's, a saved document's); false as above.
+    bool set_plain(double plain);
+    /// The host's modulation offset in normalized units (not finite: ignored).
     void set_modulation(double offset);
-    /// A plain value (saved state); stored as given (a switch: on above 0.5).
-    void set_plain(float plain);
-
-    std::string value_text(double normalized) const;
-    /// Normalized value for an entered text; nothing when it does not parse
-    /// (a switch never refuses: "on" or "true" in any case is on).
-    std::optional<double> parse_text(std::string_view text) const;
 
   private:
-    void apply_modulation();
+    static std::uint64_t pack(Value v);
+    static Value unpack(std::uint64_t word);
 
     const ParamInfo& info_;
-    std::atomic<float> plain_;
-    std::atomic<float> unmodulated_plain_;
-    std::atomic<float> unmodulated_normalized_;
+    std::atomic<std::uint64_t> value_;
     std::atomic<float> modulation_{0.0f};
 };
 

@@ -7,6 +7,7 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t READ_CHUNK = 4096;
+constexpr std::size_t PREFIX_BYTES = 8;
 
 bool write_all(const StateWriter& write, const char* data, std::uint64_t size) {
     while (size > 0) {
@@ -32,10 +33,18 @@ bool read_exact(const StateReader& read, char* data, std::uint64_t size) {
     return true;
 }
 
+/// The length an 8-byte little-endian prefix holds.
+std::uint64_t length_in_prefix(const char* prefix) {
+    std::uint64_t length = 0;
+    for (std::size_t i = 0; i < PREFIX_BYTES; ++i)
+        length |= static_cast<std::uint64_t>(static_cast<unsigned char>(prefix[i])) << (8 * i);
+    return length;
+}
+
 }  // namespace
 
 bool write_state_blob(const std::string& document, const StateWriter& write) {
-    std::array<char, 8> prefix{};
+    std::array<char, PREFIX_BYTES> prefix{};
     std::uint64_t length = document.size();
     for (char& byte : prefix) {
         byte = static_cast<char>(length & 0xffu);
@@ -46,12 +55,9 @@ bool write_state_blob(const std::string& document, const StateWriter& write) {
 }
 
 std::optional<std::string> read_state_blob(const StateReader& read) {
-    std::array<char, 8> prefix{};
+    std::array<char, PREFIX_BYTES> prefix{};
     if (!read_exact(read, prefix.data(), prefix.size())) return std::nullopt;
-    std::uint64_t length = 0;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        length |= static_cast<std::uint64_t>(static_cast<unsigned char>(prefix[i])) << (8 * i);
-    }
+    const std::uint64_t length = length_in_prefix(prefix.data());
     if (length > MAX_DOCUMENT_BYTES) return std::nullopt;
     std::string document;
     while (document.size() < length) {
@@ -62,6 +68,13 @@ std::optional<std::string> read_state_blob(const StateReader& read) {
         if (!read_exact(read, document.data() + at, chunk)) return std::nullopt;
     }
     return document;
+}
+
+std::optional<std::string_view> document_in_blob(std::string_view bytes) {
+    if (bytes.size() < PREFIX_BYTES) return std::nullopt;
+    const std::uint64_t length = length_in_prefix(bytes.data());
+    if (length > MAX_DOCUMENT_BYTES || length != bytes.size() - PREFIX_BYTES) return std::nullopt;
+    return bytes.substr(PREFIX_BYTES);
 }
 
 }  // namespace ostrel

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ostrel/instance/host_io.h"
 
@@ -24,5 +25,9 @@ bool write_state_blob(const std::string& document, const StateWriter& write);
 /// sized from the prefix alone); nothing when the stream ends early or the
 /// prefix is beyond MAX_DOCUMENT_BYTES.
 std::optional<std::string> read_state_blob(const StateReader& read);
+
+/// The document inside saved bytes held in memory: the length prefix and a
+/// document of exactly that length; nothing when the bytes are not that.
+std::optional<std::string_view> document_in_blob(std::string_view bytes);
 
 }  // namespace ostrel

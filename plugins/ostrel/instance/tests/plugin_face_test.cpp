@@ -45,7 +45,7 @@ TEST(PluginFace, TheLastFiniteHostValueWinsAndModulationIsNotAnswered) {
     face.modulate_param(DRIVE, 0.5);
     face.modulate_param(DRIVE, nan);
     EXPECT_EQ(face.param_value(DRIVE), 0.25);  // hosts keep modulation themselves
-    face.set_param_plain(SPLIT, 1000.0);       // a plain value is brought into range
+    face.set_param_from_port(SPLIT, 1000.0);   // a plain value is brought into range
     EXPECT_EQ(face.param_plain(SPLIT), 300.0);
 }
 
@@ -98,7 +98,7 @@ TEST(PluginFace, ALoadTellsTheShellWhatToTellItsHost) {
     EXPECT_EQ(face.param_plain(DRIVE), 0.0);
     const LoadOutcome loaded =
         face.load_state_document(R"({"params":{"drive":{"f32":6.0}},"fields":{}})");
-    EXPECT_TRUE(loaded.applied && loaded.values_changed && loaded.engine_ready);
+    EXPECT_TRUE(loaded.applied && loaded.engine_ready);
     EXPECT_EQ(face.param_plain(DRIVE), 6.0);
     // A face without an editor: its editor verbs answer no.
     EXPECT_FALSE(face.has_editor());

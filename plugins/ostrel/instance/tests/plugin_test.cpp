@@ -92,9 +92,10 @@ TEST(Plugin, FailedInitializeKeepsThePreviousEngine) {
     EXPECT_FALSE(p.initialize(2, 7999.0f));
     EXPECT_TRUE(p.has_engine());
     EXPECT_EQ(p.meter_interval(), 1470u);
-    // Out-of-range values refuse the activation.
+    // A value out of range cannot reach the engine: every way in clamps it.
     (*p.params())[DRIVE].set_plain(30.0f);
-    EXPECT_FALSE(p.initialize(1, 44100.0f));
+    EXPECT_EQ((*p.params())[DRIVE].plain(), 24.0f);
+    EXPECT_TRUE(p.initialize(1, 44100.0f));
 }
 
 TEST(Plugin, MonoEngineLeavesTheSecondChannelSilent) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "number_text.h"
+#include "ostrel/core/number_text.h"
 #include "persisted_state.h"
 
 namespace ostrel {

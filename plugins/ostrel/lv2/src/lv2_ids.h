@@ -1,21 +1,20 @@
 #pragma once
 
-// Ostrel's LV2 identity, shared by the DSP, the UI and the Turtle writer:
-// the URIs, the port layout and the bundle's binaries.
+// Ostrel's LV2 side, shared by the DSP, the UI and the Turtle writer: the
+// URIs (from the plug-in's identity), the port layout and the binaries.
 
 #include <cstdint>
 
 #include "ostrel/core/param_table.h"
+#include "ostrel/identity/identity.h"
 
 namespace ostrel::lv2 {
 
-inline constexpr const char* STEREO_URI = "urn:tarnwick:ostrel";
-inline constexpr const char* MONO_URI = "urn:tarnwick:ostrel-mono";
-inline constexpr const char* UI_URI = "urn:tarnwick:ostrel#ui";
-/// The state's one property: the saved-state document.
-inline constexpr const char* DOCUMENT_KEY = "urn:tarnwick:ostrel#document";
-/// A factory preset's URI is this followed by its key.
-inline constexpr const char* PRESET_PREFIX = "urn:tarnwick:ostrel:preset:";
+inline constexpr const char* STEREO_URI = identity::lv2::STEREO_URI;
+inline constexpr const char* MONO_URI = identity::lv2::MONO_URI;
+inline constexpr const char* UI_URI = identity::lv2::UI_URI;
+inline constexpr const char* DOCUMENT_KEY = identity::lv2::DOCUMENT_KEY;
+inline constexpr const char* PRESET_PREFIX = identity::lv2::PRESET_PREFIX;
 
 inline constexpr const char* DSP_BINARY = "ostrel_dsp.so";
 inline constexpr const char* UI_BINARY = "ostrel_ui.so";

@@ -85,21 +85,13 @@ void connect_port(LV2_Handle handle, std::uint32_t port, void* data) {
     }
 }
 
-/// A control port's value as the parameter's plain value: a toggled port is
-/// on for any value above 0, as LV2 defines it.
-double plain_of_port(std::size_t index, float value) {
-    const ParamInfo& info = PARAMS[index];
-    if (info.steps != 1 || std::isnan(value)) return value;
-    return value > 0.0f ? info.max : info.min;
-}
-
 /// Applies each control port the host changed since it was last applied.
 void apply_changed_ports(Lv2Plugin& p) {
     for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
         const std::optional<float> value = p.pending_port(i);
         if (!value) continue;
         p.seen[i] = *value;
-        p.face.set_param_plain(i, plain_of_port(i, *value));  // non-finite: no change
+        p.face.set_param_from_port(i, *value);  // non-finite: no change
     }
 }
 
@@ -158,19 +150,11 @@ LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
-/// The document in a stored value: a string (the document), or the bytes
-/// the other formats save (an 8-byte little-endian length, then the
-/// document), as a string or a chunk.
-std::string_view document_in(const char* data, std::size_t size, bool is_string) {
+/// A stored value's bytes: an atom:String counts its terminating null.
+std::string_view stored_bytes(const char* data, std::size_t size, bool is_string) {
     if (is_string) {
         while (size > 0 && data[size - 1] == '\0')
             --size;
-    }
-    if (size >= 8) {
-        std::uint64_t length = 0;
-        for (int i = 7; i >= 0; --i)
-            length = (length << 8) | static_cast<unsigned char>(data[i]);
-        if (length == size - 8) return {data + 8, size - 8};
     }
     return {data, size};
 }
@@ -185,8 +169,9 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     const void* value = retrieve(state, p.document_key, &size, &type, &flags);
     if (value == nullptr) return LV2_STATE_ERR_NO_PROPERTY;
     if (type != p.atom_string && type != p.atom_chunk) return LV2_STATE_ERR_BAD_TYPE;
-    const LoadOutcome loaded = p.face.load_state_document(
-        document_in(static_cast<const char*>(value), size, type == p.atom_string));
+    // The document, or the bytes the other formats save (prefix and document).
+    const LoadOutcome loaded = p.face.load_saved_bytes(
+        stored_bytes(static_cast<const char*>(value), size, type == p.atom_string));
     log_faults(p);
     if (!loaded.applied) return LV2_STATE_ERR_UNKNOWN;  // damaged: nothing changed
     p.take_ports_as_seen();

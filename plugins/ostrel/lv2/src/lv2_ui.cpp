@@ -100,7 +100,7 @@ void cleanup(LV2UI_Handle handle) {
 void port_event(LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std::uint32_t format,
                 const void* buffer) {
     if (format != 0 || size != sizeof(float) || port >= PARAM_COUNT || buffer == nullptr) return;
-    self(handle).dsp->face.set_param_plain(port, *static_cast<const float*>(buffer));
+    self(handle).dsp->face.set_param_from_port(port, *static_cast<const float*>(buffer));
 }
 
 /// The editor's gestures to the host: touch, port writes, release.

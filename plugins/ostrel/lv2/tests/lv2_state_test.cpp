@@ -151,7 +151,7 @@ TEST(Lv2Ports, APortChangeAppliesOnceAndANonFiniteValueIsIgnored) {
     host.run();
     EXPECT_EQ(host.latency, 37.0f);
     // The editor moves Drive; the unchanged port does not pull it back.
-    host.plugin().face.set_param_plain(DRIVE, 9.0);
+    host.plugin().face.set_param_from_port(DRIVE, 9.0);
     host.run();
     EXPECT_EQ(host.plugin().face.param_plain(DRIVE), 9.0);
     host.controls[DRIVE] = std::nanf("");

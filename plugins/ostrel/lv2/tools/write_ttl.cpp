@@ -118,14 +118,13 @@ void audio_port(std::ostream& out, std::uint32_t index, bool input, std::string_
 }
 
 void plugin(std::ostream& out, const char* plugin_uri, std::uint32_t channels, const char* name) {
-    const std::string_view version = PluginFace::version();  // "major.minor.micro"
+    const std::string_view version = ostrel::identity::VERSION;  // "major.minor.micro"
     const std::size_t first = version.find('.');
     const std::size_t second = version.find('.', first + 1);
     out << uri(plugin_uri) << "\n    a lv2:Plugin , lv2:LimiterPlugin ;\n    doap:name "
-        << literal(name) << " ;\n    rdfs:comment "
-        << literal("Clips the top as hard as you like while the sub passes clean")
+        << literal(name) << " ;\n    rdfs:comment " << literal(ostrel::identity::DESCRIPTION)
         << " ;\n    doap:license <http://opensource.org/licenses/MIT> ;\n"
-        << "    lv2:project <urn:tarnwick:ostrel:project> ;\n"
+        << "    lv2:project " << uri(ostrel::identity::lv2::PROJECT_URI) << " ;\n"
         << "    lv2:minorVersion " << version.substr(first + 1, second - first - 1)
         << " ;\n    lv2:microVersion " << version.substr(second + 1) << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
@@ -160,14 +159,16 @@ std::string description() {
     std::ostringstream out;
     out << PREFIXES;
     // (DOAP names maintainers as people.)
-    out << "<urn:tarnwick>\n    a foaf:Person ;\n    foaf:name \"Tarnwick\" .\n\n"
-        << "<urn:tarnwick:ostrel:project>\n    a doap:Project ;\n    doap:name \"Ostrel\" ;\n"
-        << "    doap:maintainer <urn:tarnwick> .\n\n";
+    out << uri(ostrel::identity::lv2::VENDOR_URI) << "\n    a foaf:Person ;\n    foaf:name "
+        << literal(ostrel::identity::VENDOR) << " .\n\n"
+        << uri(ostrel::identity::lv2::PROJECT_URI) << "\n    a doap:Project ;\n    doap:name "
+        << literal(ostrel::identity::NAME) << " ;\n    doap:maintainer "
+        << uri(ostrel::identity::lv2::VENDOR_URI) << " .\n\n";
     out << uri(lv2::DOCUMENT_KEY) << "\n    a rdf:Property ;\n    rdfs:label \"Saved state\" ;\n"
         << "    rdfs:comment \"The settings and editor size, as the document every format of "
            "Ostrel saves\" ;\n    rdfs:range atom:String .\n\n";
-    plugin(out, lv2::STEREO_URI, 2, "Ostrel");
-    plugin(out, lv2::MONO_URI, 1, "Ostrel Mono");
+    plugin(out, lv2::STEREO_URI, 2, ostrel::identity::NAME);
+    plugin(out, lv2::MONO_URI, 1, ostrel::identity::lv2::MONO_NAME);
     // The editor reaches the plug-in through the instance the host gives it.
     out << uri(lv2::UI_URI) << "\n    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:parent , ui:idleInterface , "

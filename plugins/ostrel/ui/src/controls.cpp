@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ostrel/core/param_values.h"
 #include "ostrel/ui/draw_editor.h"
 #include "ostrel/ui/texts.h"
 #include "tarnwick/ui/fonts.h"
@@ -44,6 +45,14 @@ bool selectable(const texts::ListenText& item, bool selected, ImVec2 at, ImVec2 
     tarnwick::ui::kit().item_rects[item.label] =
         ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     return clicked;
+}
+
+/// A field reads a typed value as the host's text entry does ("3 dB" too).
+tarnwick::ui::ValueEntry typed_as_the_host_reads_it(const ParamInfo& info) {
+    return {[](const void* context, std::string_view text) {
+                return parse_plain(*static_cast<const ParamInfo*>(context), text);
+            },
+            &info};
 }
 
 }  // namespace
@@ -104,7 +113,7 @@ void knob_panel(float content_width, ControlValues& values, EditorState& state) 
             ImGui::TableNextColumn();
             const ParamInfo& p = PARAMS[k.param];
             const KnobResponse r = knob(p.name, values[k.param], {p.min, p.max}, p.default_value,
-                                        p.unit, 72.0f, ACCENT);
+                                        p.unit, typed_as_the_host_reads_it(p), 72.0f, ACCENT);
             // Left to right: the one further right wins.
             if (r.hovered || r.focused) state.hint = k.description;
         }

@@ -8,6 +8,7 @@
 
 #include "ostrel/ui/draw_editor.h"
 #include "ostrel/ui/texts.h"
+#include "tarnwick/dsp/float_ops.h"
 #include "tarnwick/ui/fonts.h"
 #include "tarnwick/ui/kit_context.h"
 #include "tarnwick/ui/palette.h"
@@ -32,10 +33,6 @@ constexpr float STATUS_WIDTH = 250.0f;
 constexpr float PLOT_LIMIT = 1.08f;
 /// A sub peak within 1 dB of silence's reading shows as no sub.
 constexpr float SUB_SHOWN_ABOVE_DB = SILENT_PEAK_DB + 1.0f;
-
-float ceiling_gain(float ceiling_db) {
-    return static_cast<float>(std::pow(10.0, static_cast<double>(ceiling_db / 20.0f)));
-}
 
 /// The scope's well with its title and, at the right, the time it spans.
 void scope_well(ImDrawList* p, ImVec2 min, ImVec2 max, const std::string& span) {
@@ -96,7 +93,7 @@ std::string scope_span_text(const MeterSnapshot& s) {
 }
 
 std::string ceiling_label(float ceiling_db) {
-    return "CEILING " + format_fixed(ceiling_db, 1) + " dB";
+    return "CEILING " + format_fixed(ceiling_db, 1) + PARAMS[CEILING].unit;
 }
 
 float status_panel(const ControlValues& values, const MeterSnapshot& snapshot, float height) {
@@ -162,7 +159,7 @@ void scope_panel(float content_width, float height, const ControlValues& values,
     };
 
     p->AddLine(ImVec2(left, mid), ImVec2(right, mid), ZERO_LINE, 1.0f);
-    const float g = ceiling_gain(values[CEILING]);
+    const float g = tarnwick::dsp::db_to_gain(values[CEILING]);
     p->AddLine(ImVec2(left, y(g)), ImVec2(right, y(g)), CEILING_LINE, 1.0f);
     p->AddLine(ImVec2(left, y(-g)), ImVec2(right, y(-g)), CEILING_LINE, 1.0f);
     ImFont* label_font = font(Family::Proportional, 10.0f);

@@ -1,7 +1,6 @@
 #include "vst3_plugin.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -27,9 +26,9 @@ std::optional<std::size_t> index_of(v3_param_id id) {
 }  // namespace
 
 // ---- the interface tables -----------------------------------------------------------------
-template <class FaceType>
-struct Tables : tarnwick::vst3::UnknownFunctions<FaceType> {
-    static Vst3Plugin& self(void* p) { return FaceType::of(p); }
+template <class InterfaceType>
+struct Tables : tarnwick::vst3::UnknownFunctions<InterfaceType> {
+    static Vst3Plugin& self(void* p) { return InterfaceType::of(p); }
     static v3_result V3_API initialize(void* p, v3_funknown** context) {
         return self(p).initialize(context);
     }
@@ -37,7 +36,7 @@ struct Tables : tarnwick::vst3::UnknownFunctions<FaceType> {
 };
 
 const v3_component_cpp Vst3Plugin::COMPONENT = [] {
-    using T = Tables<ComponentFace>;
+    using T = Tables<ComponentInterface>;
     v3_component_cpp t{};
     T::fill(t);
     t.base.initialize = &T::initialize;
@@ -65,7 +64,7 @@ const v3_component_cpp Vst3Plugin::COMPONENT = [] {
 }();
 
 const v3_audio_processor_cpp Vst3Plugin::PROCESSOR = [] {
-    using T = Tables<ProcessorFace>;
+    using T = Tables<ProcessorInterface>;
     v3_audio_processor_cpp t{};
     T::fill(t);
     t.proc.set_bus_arrangements = [](void* p, v3_speaker_arrangement* inputs, std::int32_t ni,
@@ -92,7 +91,7 @@ const v3_audio_processor_cpp Vst3Plugin::PROCESSOR = [] {
 }();
 
 const v3_process_context_requirements_cpp Vst3Plugin::CONTEXT_REQUIREMENTS = [] {
-    using T = Tables<ContextRequirementsFace>;
+    using T = Tables<ContextRequirementsInterface>;
     v3_process_context_requirements_cpp t{};
     T::fill(t);
     // Nothing of the transport or the timeline is needed.
@@ -101,7 +100,7 @@ const v3_process_context_requirements_cpp Vst3Plugin::CONTEXT_REQUIREMENTS = [] 
 }();
 
 const v3_edit_controller_cpp Vst3Plugin::CONTROLLER = [] {
-    using T = Tables<ControllerFace>;
+    using T = Tables<ControllerInterface>;
     v3_edit_controller_cpp t{};
     T::fill(t);
     t.base.initialize = &T::initialize;
@@ -442,8 +441,7 @@ double Vst3Plugin::normalized_value(v3_param_id id) const {
 
 v3_result Vst3Plugin::set_normalized_value(v3_param_id id, double normalized) {
     const auto index = index_of(id);
-    if (!index || !std::isfinite(normalized)) return V3_INVALID_ARG;
-    face_.set_param(*index, normalized);
+    if (!index || !face_.set_param(*index, normalized)) return V3_INVALID_ARG;
     return V3_OK;
 }
 

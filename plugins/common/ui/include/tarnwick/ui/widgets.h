@@ -6,13 +6,26 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarnwick::ui {
 
 struct Range {
     float min;
     float max;
+
+    /// A knob or field stops at the range's ends.
+    float clamp(float v) const { return std::clamp(v, min, max); }
+};
+
+/// How a field reads what is typed into it: the value of a text, or nothing
+/// when the text is no value (the editor reads as its host does).
+struct ValueEntry {
+    std::optional<float> (*parse)(const void* context, std::string_view text);
+    const void* context;
 };
 
 /// What happened to the knob's dial area this frame.
@@ -30,10 +43,12 @@ struct KnobResponse {
 /// times finer), a double-click restores `default_value`, arrow keys step by
 /// 1 (0.1 with Shift) while it has focus, and so does each wheel notch over it.
 KnobResponse knob(const char* label, float& value, Range range, float default_value,
-                  const char* unit, float size, ImU32 accent);
+                  const char* unit, const ValueEntry& entry, float size, ImU32 accent);
 
-/// A numeric field: value and unit, 0.1 per point of drag, typed entry on click.
-void drag_field(const char* id, float& value, Range range, const char* unit);
+/// A numeric field: value and unit, 0.1 per point of drag, typed entry on
+/// click, read by `entry`.
+void drag_field(const char* id, float& value, Range range, const char* unit,
+                const ValueEntry& entry);
 
 /// Caption, a bar showing `db` on a -60..0 dB scale, and the level as text.
 void level_bar(const char* label, float db, ImU32 colour, float width);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "ostrel/core/param_table.h"
+#include "ostrel/core/param_values.h"
 #include "ostrel/core/result.h"
 
 namespace ostrel {
@@ -34,12 +35,12 @@ inline constexpr SettingRange SOFT_PERCENT_RANGE = range_of(SOFT);
 
 /// Starts at the parameters' defaults.
 struct Settings {
-    float drive_db = PARAMS[DRIVE].default_value;       ///< dB of gain into the clipper
-    float ceiling_db = PARAMS[CEILING].default_value;   ///< dBFS, highest output peak
-    float split_hz = PARAMS[SPLIT].default_value;       ///< crossover between sub and top
-    float hold_ms = PARAMS[HOLD].default_value;         ///< hold and release of the sub's peak
-    float soft_percent = PARAMS[SOFT].default_value;    ///< knee of the top's clip
-    bool bypass = PARAMS[BYPASS].default_value > 0.5f;  ///< crossfade to the delayed dry input
+    float drive_db = PARAMS[DRIVE].default_value;           ///< dB of gain into the clipper
+    float ceiling_db = PARAMS[CEILING].default_value;       ///< dBFS, highest output peak
+    float split_hz = PARAMS[SPLIT].default_value;           ///< crossover between sub and top
+    float hold_ms = PARAMS[HOLD].default_value;             ///< hold and release of the sub's peak
+    float soft_percent = PARAMS[SOFT].default_value;        ///< knee of the top's clip
+    bool bypass = switch_on(PARAMS[BYPASS].default_value);  ///< crossfade to the delayed dry input
 
     bool operator==(const Settings&) const = default;
 };
@@ -64,7 +65,7 @@ constexpr Settings settings_from(const std::array<float, PARAM_COUNT>& plain) {
     Settings s;
     for (const SettingField& f : SETTING_FIELDS)
         s.*f.field = plain[f.param];
-    s.bypass = plain[BYPASS] > 0.5f;
+    s.bypass = switch_on(plain[BYPASS]);
     return s;
 }
 

@@ -57,10 +57,10 @@ struct ParamDescription {
 
 /// The result of a state load, and what the shell must tell its host.
 struct LoadOutcome {
-    bool applied = false;      ///< false: refused (damaged), nothing changed
+    /// false: refused (damaged), nothing changed; true: the values may have
+    /// changed, and a host shows them only after reading them again.
+    bool applied = false;
     bool engine_ready = true;  ///< an activated instance has an engine for the values
-    /// The host shows the loaded values only after reading them again.
-    bool values_changed = false;
 };
 
 }  // namespace ostrel

@@ -33,7 +33,7 @@ class PluginFace {
     PluginFace(const PluginFace&) = delete;
     PluginFace& operator=(const PluginFace&) = delete;
 
-    /// The plug-in's version ("0.1.0"), from the build.
+    /// The plug-in's version, from the build.
     static const char* version();
 
     // ---- Parameters ----------------------------------------------------------------
@@ -52,11 +52,12 @@ class PluginFace {
     static std::optional<double> param_from_text(std::size_t index, std::string_view text);
 
     /// A value from the host (automation at the start of the block, in the
-    /// order the host sent them, or a direct set): a non-finite one is ignored,
-    /// so the last finite value wins.
-    void set_param(std::size_t index, double normalized);
-    /// A plain value from the host (LV2 control ports).
-    void set_param_plain(std::size_t index, double plain);
+    /// order the host sent them, or a direct set): false for a non-finite
+    /// one, which is ignored, so the last finite value wins.
+    bool set_param(std::size_t index, double normalized);
+    /// A control port's value (LV2), in plain units: a switch's port is on
+    /// for any value above 0; a non-finite value is ignored.
+    void set_param_from_port(std::size_t index, double value);
     /// The host's modulation offset (normalized; non-finite ignored).
     void modulate_param(std::size_t index, double offset);
     /// What the host shows, automates and saves: the value before modulation.
@@ -73,6 +74,9 @@ class PluginFace {
     /// The saved state's document alone, and loading one.
     std::string state_document() const;
     LoadOutcome load_state_document(std::string_view document);
+    /// A saved state a host keeps in memory: the bytes save_state() writes
+    /// (the length prefix and the document), or the document alone.
+    LoadOutcome load_saved_bytes(std::string_view bytes);
 
     // ---- Factory presets ---------------------------------------------------------------
     static std::size_t preset_count();

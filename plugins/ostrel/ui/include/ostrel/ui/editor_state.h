@@ -9,6 +9,7 @@
 #include "ostrel/core/listen_mode.h"
 #include "ostrel/core/meter_snapshot.h"
 #include "ostrel/core/param_table.h"
+#include "ostrel/core/param_values.h"
 
 namespace ostrel::ui {
 
@@ -23,7 +24,7 @@ struct ControlValues {
 
     float& operator[](std::size_t index) { return plain[index]; }
     float operator[](std::size_t index) const { return plain[index]; }
-    bool bypass() const { return plain[BYPASS] > 0.5f; }
+    bool bypass() const { return switch_on(plain[BYPASS]); }
 };
 
 /// The snapshot the displays show before the first record arrives.
