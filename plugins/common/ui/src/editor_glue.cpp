@@ -24,7 +24,7 @@ bool EditorGlue::set_scale_factor(float factor) {
 }
 
 bool EditorGlue::change_scale_factor(float factor) {
-    if (!(factor > 0.0f) || !std::isfinite(factor)) return false;
+    if (!usable_scale_factor(factor)) return false;
     scale_ = factor;
     return true;
 }

@@ -102,6 +102,10 @@ tarnwick::ui::WindowSize PluginFace::editor_size() const {
     return state_->editor->size_in_pixels();
 }
 
+bool PluginFace::usable_editor_scale(float factor) {
+    return tarnwick::ui::usable_scale_factor(factor);
+}
+
 bool PluginFace::set_editor_scale(float factor) {
     return state_->editor && state_->editor->set_scale_while_closed(factor);
 }

@@ -1,7 +1,6 @@
 #include "vst3_view.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -193,7 +192,7 @@ v3_result View::on_size(const v3_view_rect* rect) {
 }
 
 v3_result View::set_scale(float factor) {
-    if (plugin_ == nullptr || !(factor > 0.0f) || !std::isfinite(factor)) return V3_FALSE;
+    if (plugin_ == nullptr || !PluginFace::usable_editor_scale(factor)) return V3_FALSE;
     // Hosts send the factor before opening, after it, and again when the
     // window moves to another monitor: each one takes effect at once (not on
     // another view's open editor).

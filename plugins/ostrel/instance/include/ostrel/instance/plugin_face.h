@@ -158,6 +158,8 @@ class PluginFace {
     std::uintptr_t editor_window() const;
     /// The editor's size for the host, in pixels.
     tarnwick::ui::WindowSize editor_size() const;
+    /// Whether the editor can be drawn at a scale factor (above 0, finite).
+    static bool usable_editor_scale(float factor);
     /// A scale factor before the editor opens (refused while it shows).
     bool set_editor_scale(float factor);
     /// A scale factor at any time: an open editor is drawn at it and asks its

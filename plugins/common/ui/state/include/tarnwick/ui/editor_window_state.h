@@ -4,6 +4,7 @@
 // its saved state and the editor. Only atomics.
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 namespace tarnwick::ui {
@@ -12,6 +13,12 @@ struct WindowSize {
     std::uint32_t width;
     std::uint32_t height;
 };
+
+/// Whether a scale factor (a host's, the system's) can be drawn at: above 0
+/// and finite.
+inline bool usable_scale_factor(float factor) {
+    return factor > 0.0f && std::isfinite(factor);
+}
 
 /// The largest side, logical or in pixels: what OpenGL drivers commonly
 /// allow for a drawable (and far beyond any screen).
