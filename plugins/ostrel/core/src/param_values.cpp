@@ -80,13 +80,6 @@ std::optional<double> accepted_normalized(const ParamInfo& info, double normaliz
     return n;
 }
 
-std::string_view host_unit(const ParamInfo& info) {
-    std::string_view unit = info.unit;
-    while (!unit.empty() && unit.front() == ' ')
-        unit.remove_prefix(1);
-    return unit;
-}
-
 std::string value_text(const ParamInfo& info, double normalized) {
     if (info.text == TextFormat::OnOff) return switch_on(normalized) ? "On" : "Off";
     return shortest_fixed(from_normalized(info, normalized)) + info.unit;

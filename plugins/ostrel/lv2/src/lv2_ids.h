@@ -19,18 +19,37 @@ inline constexpr const char* PRESET_PREFIX = identity::lv2::PRESET_PREFIX;
 inline constexpr const char* DSP_BINARY = "ostrel_dsp.so";
 inline constexpr const char* UI_BINARY = "ostrel_ui.so";
 
-// Ports: the six parameters in host order, the latency, then the audio
-// inputs and outputs (stereo: left, right).
-inline constexpr std::uint32_t LATENCY_PORT = PARAM_COUNT;
-inline constexpr std::uint32_t FIRST_AUDIO_PORT = PARAM_COUNT + 1;
+// Ports: the parameters the first release had (the six, in host order), the
+// latency, the audio inputs and outputs (stereo: left, right), then any
+// parameter added since, in host order. A new parameter takes a new port
+// after all of these: no port of a session made before moves.
+inline constexpr std::uint32_t FIRST_RELEASE_PARAMS = 6;
+static_assert(PARAM_COUNT >= FIRST_RELEASE_PARAMS, "a released parameter keeps its port");
+inline constexpr std::uint32_t LATENCY_PORT = FIRST_RELEASE_PARAMS;
+inline constexpr std::uint32_t FIRST_AUDIO_PORT = FIRST_RELEASE_PARAMS + 1;
 constexpr std::uint32_t input_port(std::uint32_t channel) {
     return FIRST_AUDIO_PORT + channel;
 }
 constexpr std::uint32_t output_port(std::uint32_t channels, std::uint32_t channel) {
     return FIRST_AUDIO_PORT + channels + channel;
 }
+/// The port of parameter `index` (host order).
+constexpr std::uint32_t param_port(std::size_t index, std::uint32_t channels) {
+    return index < FIRST_RELEASE_PARAMS
+               ? static_cast<std::uint32_t>(index)
+               : FIRST_AUDIO_PORT + 2 * channels +
+                     static_cast<std::uint32_t>(index - FIRST_RELEASE_PARAMS);
+}
+/// The parameter on a port, or PARAM_COUNT for a port that carries none.
+constexpr std::size_t param_on_port(std::uint32_t port, std::uint32_t channels) {
+    for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
+        if (param_port(i, channels) == port) return i;
+    }
+    return PARAM_COUNT;
+}
 constexpr std::uint32_t port_count(std::uint32_t channels) {
-    return FIRST_AUDIO_PORT + 2 * channels;
+    return FIRST_AUDIO_PORT + 2 * channels +
+           static_cast<std::uint32_t>(PARAM_COUNT - FIRST_RELEASE_PARAMS);
 }
 
 /// What the DSP instance begins with, so the UI can tell it was handed one

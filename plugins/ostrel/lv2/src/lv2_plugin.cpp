@@ -74,13 +74,13 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
 
 void connect_port(LV2_Handle handle, std::uint32_t port, void* data) {
     Lv2Plugin& p = self(handle);
-    if (port < PARAM_COUNT) {
-        p.controls[port] = static_cast<const float*>(data);
+    if (const std::size_t param = param_on_port(port, p.channels); param < PARAM_COUNT) {
+        p.controls[param] = static_cast<const float*>(data);
     } else if (port == LATENCY_PORT) {
         p.latency = static_cast<float*>(data);
     } else if (port >= input_port(0) && port < input_port(p.channels)) {
         p.inputs[port - input_port(0)] = static_cast<const float*>(data);
-    } else if (port >= output_port(p.channels, 0) && port < port_count(p.channels)) {
+    } else if (port >= output_port(p.channels, 0) && port < output_port(p.channels, p.channels)) {
         p.outputs[port - output_port(p.channels, 0)] = static_cast<float*>(data);
     }
 }

@@ -99,8 +99,11 @@ void cleanup(LV2UI_Handle handle) {
 
 void port_event(LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std::uint32_t format,
                 const void* buffer) {
-    if (format != 0 || size != sizeof(float) || port >= PARAM_COUNT || buffer == nullptr) return;
-    self(handle).dsp->face.set_param_from_port(port, *static_cast<const float*>(buffer));
+    if (format != 0 || size != sizeof(float) || buffer == nullptr) return;
+    Lv2Plugin& dsp = *self(handle).dsp;
+    const std::size_t param = param_on_port(port, dsp.channels);
+    if (param < PARAM_COUNT)
+        dsp.face.set_param_from_port(param, *static_cast<const float*>(buffer));
 }
 
 /// The editor's gestures to the host: touch, port writes, release.
@@ -109,7 +112,7 @@ void send_edits(Lv2Ui& ui) {
     while (ui.dsp->face.next_edit(edit)) {
         const auto index = PluginFace::param_index(edit.param_id);
         if (!index) continue;
-        const auto port = static_cast<std::uint32_t>(*index);
+        const std::uint32_t port = param_port(*index, ui.dsp->channels);
         if (edit.kind == ParamEdit::Kind::Value) {
             const auto plain = static_cast<float>(PluginFace::to_plain(*index, edit.value));
             ui.write(ui.controller, port, sizeof plain, 0, &plain);

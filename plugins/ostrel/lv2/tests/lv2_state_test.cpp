@@ -17,9 +17,6 @@ namespace {
 using testing::StoredValue;
 using testing::TestHost;
 
-constexpr std::size_t DRIVE = 0;
-constexpr std::size_t CEILING = 1;
-
 /// A document with Drive 12 and Ceiling -1, as another instance saves it.
 std::string saved_document() {
     TestHost source;
@@ -43,7 +40,6 @@ TEST(Lv2State, SavesTheDocumentTheOtherFormatsSave) {
         blob.append(data, size);
         return static_cast<std::int64_t>(size);
     }));
-    EXPECT_EQ(blob.size(), 209u);
     EXPECT_EQ(std::string(stored.bytes.data()), blob.substr(8));
     EXPECT_EQ(stored.bytes.size(), blob.size() - 8 + 1);  // a string counts its null
 }

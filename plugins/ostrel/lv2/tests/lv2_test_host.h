@@ -37,9 +37,9 @@ class TestHost {
                                          nullptr};
         handle_ = descriptor_->instantiate(descriptor_, 48000.0, "", features);
         if (handle_ == nullptr) return;
-        for (std::uint32_t i = 0; i < PARAM_COUNT; ++i) {
+        for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
             controls[i] = static_cast<float>(PARAMS[i].default_value);
-            descriptor_->connect_port(handle_, i, &controls[i]);
+            descriptor_->connect_port(handle_, param_port(i, channels_), &controls[i]);
         }
         descriptor_->connect_port(handle_, LATENCY_PORT, &latency);
         for (std::uint32_t c = 0; c < channels_; ++c) {

@@ -28,8 +28,8 @@ TEST(Lv2Threads, SavesBesideRunWithoutTouchingThePorts) {
     std::thread audio([&] {
         for (int n = 0; !stop.load() || blocks.load() < 200; ++n) {
             host.controls[DRIVE] = static_cast<float>(n % 24);
-            for (std::uint32_t i = 0; i < PARAM_COUNT; ++i)
-                host.connect(i, &host.controls[i]);
+            for (std::size_t i = 0; i < PARAM_COUNT; ++i)
+                host.connect(param_port(i, 2), &host.controls[i]);
             host.run(64);
             blocks.fetch_add(1);
         }

@@ -62,9 +62,9 @@ class DspInstance {
         const LV2_Feature* features[] = {&host.map_f, &host.log_f, nullptr};
         handle_ = descriptor_->instantiate(descriptor_, 48000.0, bundle.c_str(), features);
         if (handle_ == nullptr) return;
-        for (std::uint32_t i = 0; i < PARAM_COUNT; ++i) {
+        for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
             controls_[i] = PARAMS[i].default_value;
-            descriptor_->connect_port(handle_, i, &controls_[i]);
+            descriptor_->connect_port(handle_, param_port(i, 2), &controls_[i]);
         }
         descriptor_->connect_port(handle_, LATENCY_PORT, &latency_);
         for (std::uint32_t c = 0; c < 2; ++c) {

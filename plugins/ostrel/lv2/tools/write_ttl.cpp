@@ -10,8 +10,10 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "lv2_ids.h"
+#include "ostrel/core/param_values.h"
 #include "ostrel/instance/plugin_face.h"
 
 namespace {
@@ -35,17 +37,36 @@ const char* const PREFIXES =
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
-/// A Turtle string literal.
+/// A Turtle string literal ("..."): the quote, the backslash and the line
+/// ends escaped as Turtle writes them, any other control character as \u00XX.
 std::string literal(std::string_view text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
     std::string out = "\"";
     for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else {
-            out += c;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    out += "\\u00";
+                    out += HEX[(static_cast<unsigned char>(c) >> 4) & 0xF];
+                    out += HEX[static_cast<unsigned char>(c) & 0xF];
+                } else {
+                    out += c;
+                }
         }
     }
     return out + '"';
@@ -63,14 +84,27 @@ std::string decimal(double value) {
     return out;
 }
 
-/// The LV2 unit of a parameter's unit text.
-std::string_view unit_of(std::string_view unit) {
-    if (unit == "dB") return "units:db";
-    if (unit == "Hz") return "units:hz";
-    if (unit == "ms") return "units:ms";
-    if (unit == "%") return "units:pc";
+/// The LV2 unit of each unit the parameter table writes.
+constexpr std::pair<std::string_view, std::string_view> LV2_UNITS[] = {
+    {"dB", "units:db"}, {"Hz", "units:hz"}, {"ms", "units:ms"}, {"%", "units:pc"}};
+
+/// A parameter's LV2 unit; empty for a parameter without a unit (a switch).
+constexpr std::string_view unit_of(const ostrel::ParamInfo& info) {
+    const std::string_view unit = ostrel::host_unit(info);
+    for (const auto& [text, lv2_unit] : LV2_UNITS) {
+        if (text == unit) return lv2_unit;
+    }
     return {};
 }
+
+/// A new unit in the parameter table needs its LV2 unit above.
+constexpr bool every_unit_known() {
+    for (const ostrel::ParamInfo& info : ostrel::PARAMS) {
+        if (!ostrel::host_unit(info).empty() && unit_of(info).empty()) return false;
+    }
+    return true;
+}
+static_assert(every_unit_known(), "a parameter's unit has no LV2 unit: add it to LV2_UNITS");
 
 std::string uri(std::string_view u) {
     return "<" + std::string(u) + ">";
@@ -98,14 +132,15 @@ std::string manifest() {
     return out.str();
 }
 
-void control_port(std::ostream& out, std::size_t index) {
+void control_port(std::ostream& out, std::size_t index, std::uint32_t channels) {
     const ostrel::ParamDescription& p = PluginFace::param(index);
-    out << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n        lv2:index " << index
-        << " ;\n        lv2:symbol " << literal(p.key) << " ;\n        lv2:name " << literal(p.name)
-        << " ;\n        lv2:default " << decimal(p.default_plain) << " ;\n        lv2:minimum "
-        << decimal(p.min_plain) << " ;\n        lv2:maximum " << decimal(p.max_plain);
+    out << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n        lv2:index "
+        << lv2::param_port(index, channels) << " ;\n        lv2:symbol " << literal(p.key)
+        << " ;\n        lv2:name " << literal(p.name) << " ;\n        lv2:default "
+        << decimal(p.default_plain) << " ;\n        lv2:minimum " << decimal(p.min_plain)
+        << " ;\n        lv2:maximum " << decimal(p.max_plain);
     if (p.stepped) out << " ;\n        lv2:portProperty lv2:toggled , lv2:integer";
-    const std::string_view unit = unit_of(p.unit);
+    const std::string_view unit = unit_of(ostrel::PARAMS[index]);
     if (!unit.empty()) out << " ;\n        units:unit " << unit;
     out << "\n    ] ,\n";
 }
@@ -132,7 +167,7 @@ void plugin(std::ostream& out, const char* plugin_uri, std::uint32_t channels, c
         << "    lv2:extensionData state:interface ;\n"
         << "    ui:ui " << uri(lv2::UI_URI) << " ;\n    lv2:port\n";
     for (std::size_t i = 0; i < PluginFace::param_count(); ++i)
-        control_port(out, i);
+        control_port(out, i, channels);
     out << "    [\n        a lv2:OutputPort , lv2:ControlPort ;\n        lv2:index "
         << lv2::LATENCY_PORT << " ;\n        lv2:symbol \"latency\" ;\n"
         << "        lv2:name \"Latency\" ;\n        lv2:designation lv2:latency ;\n"

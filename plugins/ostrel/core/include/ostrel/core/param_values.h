@@ -38,7 +38,12 @@ std::optional<double> accepted_normalized(const ParamInfo& info, double normaliz
 
 /// The unit as hosts show it beside a value ("dB"; the table's has a leading
 /// space for the texts).
-std::string_view host_unit(const ParamInfo& info);
+constexpr std::string_view host_unit(const ParamInfo& info) {
+    std::string_view unit = info.unit;
+    while (!unit.empty() && unit.front() == ' ')
+        unit.remove_prefix(1);
+    return unit;
+}
 
 /// A value as a host shows it: the shortest text of the plain value and the
 /// unit ("12 dB", "-0.3 dB"), or On/Off.
