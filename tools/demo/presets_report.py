@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Renders the demo mix and the bass loop through each of a plug-in's factory
 presets and prints a table of what each did, in Markdown (also written to
-OUT_DIR/presets.md).
+OUT_DIR/presets.md and, given README.md, in place of its preset table).
 
-usage: presets_report.py HOST PLUGIN OUT_DIR MIX.wav BASS.wav
+usage: presets_report.py HOST PLUGIN OUT_DIR MIX.wav BASS.wav [README.md]
 
 HOST is ostrel-host: `presets` lists the plug-in's presets, `render --preset`
 applies one and writes the state it ends with (the preset's values), `peaks`
@@ -75,8 +75,22 @@ def shown(value, digits, sign=""):
     return f"{round(value, digits) + 0.0:{sign}.{digits}f}"
 
 
+def replace_table(readme, table):
+    """Puts `table` in place of the preset table in the README's text."""
+    with open(readme) as f:
+        lines = f.read().split("\n")
+    start = next(i for i, line in enumerate(lines) if line.startswith("| Preset | Drive |"))
+    end = start
+    while end < len(lines) and lines[end].startswith("|"):
+        end += 1
+    lines[start:end] = table.split("\n")
+    with open(readme, "w") as f:
+        f.write("\n".join(lines))
+
+
 def main(argv):
     host, plugin, out_dir, mix, bass = argv[1:6]
+    readme = argv[6] if len(argv) > 6 else None
     inputs = {"mix": mix, "bass loop": bass}
     rows = []
     for name in preset_names(host, plugin):
@@ -111,6 +125,8 @@ def main(argv):
     print(table)
     with open(os.path.join(out_dir, "presets.md"), "w") as f:
         f.write(table + "\n")
+    if readme is not None:
+        replace_table(readme, table)
 
 
 if __name__ == "__main__":
