@@ -19,14 +19,16 @@ TEST(PluginState, NewInstanceSavesTheFixedBlob) {
     auto p = make_plugin();
     const auto blob = p->save_state();
     ASSERT_TRUE(blob);
-    ASSERT_EQ(blob->size(), 209u);
+    // What every project of a new instance holds, to the byte: the length
+    // (201, C9) in 8 little-endian bytes, then the document.
+    const std::string document =
+        R"({"version":"0.1.0","params":{"bypass":{"bool":false},"ceiling":{"f32":-0.3},)"
+        R"("drive":{"f32":0.0},"hold":{"f32":60.0},"soft":{"f32":0.0},"split":{"f32":120.0}},)"
+        R"("fields":{"editor":"{\"size\":[980,640]}"}})";
+    ASSERT_EQ(blob->size(), 8 + document.size());
     const std::vector<std::uint8_t> prefix{0xC9, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), blob->begin()));
-    const std::string doc(blob->begin() + 8, blob->end());
-    EXPECT_EQ(
-        doc, R"({"version":"0.1.0","params":{"bypass":{"bool":false},"ceiling":{"f32":-0.3},)"
-             R"("drive":{"f32":0.0},"hold":{"f32":60.0},"soft":{"f32":0.0},"split":{"f32":120.0}},)"
-             R"("fields":{"editor":"{\"size\":[980,640]}"}})");
+    EXPECT_EQ(std::string(blob->begin() + 8, blob->end()), document);
     // A host that takes one byte per call gets the same bytes.
     EXPECT_EQ(p->save_state(1), blob);
 }

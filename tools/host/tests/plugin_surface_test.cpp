@@ -123,8 +123,8 @@ std::string text_of(const tarnwick::host::HostedPlugin& p, clap_id id, double va
 TEST(PluginSurface, ParameterListAndTexts) {
     auto p = make_plugin();
     const auto& params = params_of(*p);
-    ASSERT_EQ(params.count(p->plugin()), 6u);
     const char* names[] = {"Drive", "Ceiling", "Split", "Hold", "Soft", "Bypass"};
+    ASSERT_EQ(params.count(p->plugin()), std::size(names));
     const char* ids[] = {"drive", "ceiling", "split", "hold", "soft", "bypass"};
     const char* defaults[] = {"0 dB", "-0.3 dB", "120 Hz", "60 ms", "0 %", "Off"};
     const char* at[3][6] = {

@@ -17,7 +17,6 @@ TEST(StateDocument, NewInstanceIsByteExact) {
     PluginParams p;
     const std::string doc = write_state_document(p);
     EXPECT_EQ(doc, kNewInstance);
-    EXPECT_EQ(doc.size(), 201u);
 }
 
 TEST(StateDocument, ChangedValuesTakeTheirSortedPlaces) {
