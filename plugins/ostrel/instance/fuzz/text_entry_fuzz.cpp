@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ostrel::PluginParams params;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (std::size_t i = 0; i < ostrel::PARAM_COUNT; ++i) {
-        const auto n = params[i].parse_text(text);
+        const auto n = ostrel::parse_text(ostrel::PARAMS[i], text);
         if (n && !(*n >= 0.0 && *n <= 1.0)) std::abort();
         if (n) {
             params[i].set_normalized(*n);

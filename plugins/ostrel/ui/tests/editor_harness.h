@@ -48,6 +48,7 @@ class EditorHarness {
         io.MousePos = mouse;
         io.MouseDown[0] = button;
         io.KeyShift = shift;
+        io.KeyCtrl = ctrl;
         io.MouseWheel = wheel;
         wheel = 0.0f;
         for (int k = 0; k < ImGuiKey_COUNT; ++k)
@@ -103,6 +104,7 @@ class EditorHarness {
     ImVec2 mouse{-1000.0f, -1000.0f};
     bool button = false;
     bool shift = false;
+    bool ctrl = false;
     float wheel = 0.0f;
     std::vector<int> keys;
     tarnwick::ui::EditorWindowState window_{EDITOR_SIZE, EDITOR_MIN_SIZE};

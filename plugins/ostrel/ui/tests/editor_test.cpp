@@ -168,6 +168,34 @@ TEST(Editor, EachWheelNotchOverAKnobIsOneStepAndOneGesture) {
     EXPECT_TRUE(h.sink.edits.empty());
 }
 
+TEST(Editor, AValueTypedIntoAFieldIsReadAsTheHostReadsIt) {
+    EditorHarness h;
+    // The field under the Drive knob: a click below the dial turns it into
+    // text entry.
+    const ImRect dial = tarnwick::ui::kit().item_rects.at("Drive");
+    for (float y = dial.Max.y + 4.0f; y < dial.Max.y + 70.0f && !tarnwick::ui::kit().editing_field;
+         y += 4.0f)
+        h.click(ImVec2(dial.GetCenter().x, y));
+    ASSERT_NE(tarnwick::ui::kit().editing_field, 0u) << "no field under the Drive knob";
+    h.frame();  // the entry takes the keyboard
+    // What a host's text entry takes, the unit included, typed in one go
+    // over the selected text; what it refuses leaves the value.
+    struct Case {
+        const char* typed;
+        float value;
+    };
+    const Case cases[] = {{"3 dB", 3.0f}, {"  7.5 dB ", 7.5f}, {"40", 24.0f},
+                          {"3dB", 24.0f}, {"nan", 24.0f},      {"+2", 2.0f}};
+    for (const Case& c : cases) {
+        h.ctrl = true;  // select all, then type over it
+        h.press_key(ImGuiKey_A);
+        h.ctrl = false;
+        ImGui::GetIO().AddInputCharactersUTF8(c.typed);
+        h.frame();
+        EXPECT_EQ(h.values[DRIVE], c.value) << c.typed;
+    }
+}
+
 TEST(Editor, TheWholeLayoutShowsAtAnySizeAndExtraHeightGoesToTheScope) {
     const auto rect = [](const char* name) { return tarnwick::ui::kit().item_rects.at(name); };
     float scope_at_smallest = 0.0f;
