@@ -13,6 +13,15 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|amd64")
     add_compile_options(-msse2 -mfpmath=sse)
 endif()
 
+# A Linux build for another processor, its tests run under qemu-user (the
+# AArch64 build on x86-64): there is no screen and no host or validator of
+# that processor, so only the tests that need neither are registered.
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+    set(OSTREL_UNDER_EMULATION ON)
+else()
+    set(OSTREL_UNDER_EMULATION OFF)
+endif()
+
 # Strict warnings for the project's own targets (not for third-party sources).
 function(ostrel_warnings target)
     target_compile_options(${target} PRIVATE

@@ -17,9 +17,13 @@ namespace {
 
 using tarnwick::vst3::same_iid;
 
+// The bundle's folder for this host's processor, as VST3 names them.
 #ifdef _WIN32
 constexpr const char* ARCH_DIR = "x86_64-win";
 constexpr const char* BINARY_SUFFIX = ".vst3";
+#elif defined(__aarch64__)
+constexpr const char* ARCH_DIR = "aarch64-linux";
+constexpr const char* BINARY_SUFFIX = ".so";
 #else
 constexpr const char* ARCH_DIR = "x86_64-linux";
 constexpr const char* BINARY_SUFFIX = ".so";

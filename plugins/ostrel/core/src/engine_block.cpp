@@ -107,7 +107,7 @@ void Engine::Steps::process_chunk(Engine& e, float* left, float* right, std::uin
     }
 
     // Drive and upsampling, a channel at a time.
-    Upsampled upsampled;
+    Upsampled upsampled{};  // a mono engine's second lanes run on zeros
     std::array<float, CHUNK> driven{};
     for (std::size_t c = 0; c < count; ++c) {
         for (std::uint32_t f = 0; f < frames; ++f)

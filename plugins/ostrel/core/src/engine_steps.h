@@ -9,13 +9,14 @@
 
 #include "ostrel/core/engine.h"
 #include "tarnwick/dsp/float_ops.h"
+#include "tarnwick/dsp/subnormal_operand.h"
 
 namespace ostrel {
 
 struct Engine::Steps {
     /// The drive gain applied to one input sample, metered.
     static float drive_input(Engine& e, float gain, float x) {
-        const float driven = gain * x;
+        const float driven = tarnwick::dsp::multiply_operand(gain, x);
         e.meters_.add_input(driven);
         return driven;
     }

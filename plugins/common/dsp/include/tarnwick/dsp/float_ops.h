@@ -12,6 +12,8 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 #include <cstdint>
 #include <limits>
@@ -84,6 +86,14 @@ inline bool all_finite(const float* values, std::size_t count) {
     alignas(16) float partial[4];
     _mm_store_ps(partial, lanes);
     probe = partial[0] + partial[1] + partial[2] + partial[3];
+#elif defined(__aarch64__)
+    float32x4_t lanes = vdupq_n_f32(0.0f);
+    for (; i + 4 <= count; i += 4) {
+        const float32x4_t v = vld1q_f32(values + i);
+        lanes = vaddq_f32(lanes, vsubq_f32(v, v));
+    }
+    probe = vgetq_lane_f32(lanes, 0) + vgetq_lane_f32(lanes, 1) + vgetq_lane_f32(lanes, 2) +
+            vgetq_lane_f32(lanes, 3);
 #endif
     for (; i < count; ++i)
         probe += values[i] - values[i];

@@ -1,17 +1,24 @@
 #pragma once
 
-// Values that carry one channel (a float) or four side by side (F32x4, SSE2
-// lanes: every x86-64 processor has them). Every operation works lane by lane
-// with exactly the single-precision operation a float would get, so code
-// written once over the lane type gives the same bits in either form.
+// Values that carry one channel (a float) or four side by side (F32x4: SSE2
+// lanes on x86-64, NEON lanes on AArch64; every processor of either has
+// them). Every operation works lane by lane with exactly the single-precision
+// operation a float would get (a multiply and an add stay two operations), so
+// code written once over the lane type gives the same bits in either form and
+// on either processor.
 
 #include <array>
 #include <cstddef>
 
-#if !defined(__SSE2__) && !defined(_M_X64)
-#error "the DSP lanes need SSE2 (x86-64)"
-#endif
+#if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#define TARNWICK_LANES_SSE2 1
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#define TARNWICK_LANES_NEON 1
+#else
+#error "the DSP lanes need SSE2 (x86-64) or NEON (AArch64)"
+#endif
 
 namespace tarnwick::dsp {
 
@@ -37,8 +44,13 @@ class F32x4 {
     friend F32x4 low_half(F32x4 v);
 
   private:
-    explicit F32x4(__m128 v) : v_(v) {}
-    __m128 v_ = _mm_setzero_ps();
+#if TARNWICK_LANES_SSE2
+    using Register = __m128;
+#else
+    using Register = float32x4_t;
+#endif
+    explicit F32x4(Register v) : v_(v) {}
+    Register v_{};
 };
 
 inline float clamp_symmetric(float v, float c) {
@@ -67,6 +79,7 @@ struct Lanes<F32x4> {
     static F32x4 join(const std::array<float, 4>& lanes) { return F32x4::of(lanes); }
 };
 
+#if TARNWICK_LANES_SSE2
 inline F32x4::F32x4(float x) : v_(_mm_set1_ps(x)) {}
 
 inline F32x4 F32x4::of(const std::array<float, 4>& lanes) {
@@ -107,5 +120,46 @@ inline F32x4 high_half(F32x4 v) {
 inline F32x4 low_half(F32x4 v) {
     return F32x4(_mm_movelh_ps(v.v_, _mm_setzero_ps()));
 }
+#else
+inline F32x4::F32x4(float x) : v_(vdupq_n_f32(x)) {}
+
+inline F32x4 F32x4::of(const std::array<float, 4>& lanes) {
+    return F32x4(vld1q_f32(lanes.data()));
+}
+
+inline std::array<float, 4> F32x4::lanes() const {
+    std::array<float, 4> out;
+    vst1q_f32(out.data(), v_);
+    return out;
+}
+
+// (The build never lets the compiler fuse a multiply and an add: they stay
+// two roundings, as on x86-64.)
+inline F32x4 operator+(F32x4 a, F32x4 b) {
+    return F32x4(vaddq_f32(a.v_, b.v_));
+}
+inline F32x4 operator-(F32x4 a, F32x4 b) {
+    return F32x4(vsubq_f32(a.v_, b.v_));
+}
+inline F32x4 operator*(F32x4 a, F32x4 b) {
+    return F32x4(vmulq_f32(a.v_, b.v_));
+}
+inline F32x4 clamp_symmetric(F32x4 v, F32x4 c) {
+    const float32x4_t negative_c = vnegq_f32(c.v_);  // -c, as the scalar negation
+    const uint32x4_t below = vcltq_f32(v.v_, negative_c);
+    const uint32x4_t above = vcgtq_f32(v.v_, c.v_);
+    return F32x4(vbslq_f32(below, negative_c, vbslq_f32(above, c.v_, v.v_)));
+}
+
+inline F32x4 low_halves(F32x4 a, F32x4 b) {
+    return F32x4(vcombine_f32(vget_low_f32(a.v_), vget_low_f32(b.v_)));
+}
+inline F32x4 high_half(F32x4 v) {
+    return F32x4(vcombine_f32(vget_high_f32(v.v_), vdup_n_f32(0.0f)));
+}
+inline F32x4 low_half(F32x4 v) {
+    return F32x4(vcombine_f32(vget_low_f32(v.v_), vdup_n_f32(0.0f)));
+}
+#endif
 
 }  // namespace tarnwick::dsp

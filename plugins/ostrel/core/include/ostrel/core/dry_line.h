@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "ostrel/core/meter_snapshot.h"
+#include "tarnwick/dsp/subnormal_operand.h"
 
 namespace ostrel {
 
@@ -30,9 +31,12 @@ struct DryLine {
     void clear() { samples.fill(0.0f); }
 };
 
-/// The processed signal crossfaded towards the dry one by `mix` (0 to 1).
+/// The processed signal crossfaded towards the dry one (an input sample,
+/// which may be subnormal) by `mix` (0 to 1).
 inline float crossfade_to_dry(float processed, float dry, float mix) {
-    return mix >= FULLY_BYPASSED ? dry : processed + (dry - processed) * mix;
+    return mix >= FULLY_BYPASSED
+               ? dry
+               : processed + tarnwick::dsp::subtract_operand(dry, processed) * mix;
 }
 
 }  // namespace ostrel
