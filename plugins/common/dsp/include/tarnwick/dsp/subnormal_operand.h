@@ -50,11 +50,12 @@ inline float multiply_operand(float gain, float x) {
     return gain * x;
 }
 
-/// x - p. Against a p of at least 2^-102 (or not finite) a subnormal x is
-/// below half its last digit and the result is -p either way.
+/// x - p. Against a p of at least 2^-101 (or not finite) a subnormal x is
+/// below half the last digit of any float next to p, and the result is -p
+/// either way.
 inline float subtract_operand(float x, float p) {
 #if defined(__aarch64__)
-    if (is_subnormal(x) && (p < 0x1p-102f && p > -0x1p-102f)) {
+    if (is_subnormal(x) && (p < 0x1p-101f && p > -0x1p-101f)) {
         // Both scale to whole numbers, their difference rounds once.
         using namespace subnormal_detail;
         return scaled_down(scaled_up(x) - scaled_up(p));
