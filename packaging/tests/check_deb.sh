@@ -6,11 +6,22 @@
 # /usr/lib/lv2, each factory preset file in
 # /usr/share/vst3/presets loads in the installed VST3 and sets what the CLAP's
 # own preset of that name sets, dpkg removes every file again.
+# The arm64 package installs here through multiarch; its binaries run under
+# qemu-user (OSTREL-HOST is then the AArch64 host tool), and the scanners,
+# which are this machine's own, are left out.
 # Run as root:  check_deb.sh PACKAGE.deb OSTREL-HOST
 set -euo pipefail
 deb=$(realpath "$1")
 host=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
+arch=$(dpkg-deb -f "$deb" Architecture)
+case "$arch" in
+    amd64) contents=x86_64-linux objdump_tool=objdump run=() ;;
+    arm64) contents=aarch64-linux objdump_tool=aarch64-linux-gnu-objdump run=(qemu-aarch64-static) ;;
+    *) echo "no check for Architecture: $arch"; exit 1 ;;
+esac
+native=$([ "$arch" = "$(dpkg --print-architecture)" ] && echo 1 || echo 0)
+ostrel_host() { "${run[@]}" "$host" "$@"; }
 # What the package provides, not what the user has: a HOME of our own keeps a
 # user's ~/.clap, ~/.vst3 and ~/.lv2 (the demo's copies among them) out of
 # sight and untouched, and LV2 hosts look in the system folder alone.
@@ -18,8 +29,9 @@ user_home=$(mktemp -d)
 trap 'rm -rf "$user_home"' EXIT
 export HOME=$user_home LV2_PATH=/usr/lib/lv2
 unset CLAP_PATH VST3_PATH
-binaries=(/usr/lib/clap/Ostrel.clap /usr/lib/vst3/Ostrel.vst3/Contents/x86_64-linux/Ostrel.so
+binaries=(/usr/lib/clap/Ostrel.clap /usr/lib/vst3/Ostrel.vst3/Contents/$contents/Ostrel.so
           /usr/lib/lv2/Ostrel.lv2/ostrel_dsp.so /usr/lib/lv2/Ostrel.lv2/ostrel_ui.so)
+echo "== $arch"
 echo "== lintian"
 lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v "root privileges" | tee /tmp/ostrel-lintian.txt || true
 if grep -q '^E:' /tmp/ostrel-lintian.txt; then echo "lintian reports errors"; exit 1; fi
@@ -31,17 +43,22 @@ files=("${binaries[@]}" /usr/lib/lv2/Ostrel.lv2/manifest.ttl /usr/lib/lv2/Ostrel
 for f in "${files[@]}"; do [ -f "$f" ] || { echo "missing $f"; exit 1; }; done
 echo "== the factory presets, as a VST3 host finds them, against the CLAP's"
 presets=/usr/share/vst3/presets/Tarnwick/Ostrel
-"$host" presets /usr/lib/vst3/Ostrel.vst3 | tee /tmp/ostrel-presets.txt
-"$host" presets /usr/lib/clap/Ostrel.clap > /tmp/ostrel-clap-presets.txt
+ostrel_host presets /usr/lib/vst3/Ostrel.vst3 | tee /tmp/ostrel-presets.txt
+ostrel_host presets /usr/lib/clap/Ostrel.clap > /tmp/ostrel-clap-presets.txt
 work=$(mktemp -d)
 /usr/bin/python3 "$here/../../tools/demo/make_mix.py" "$work/mix.wav" >/dev/null
+if [ "${#run[@]}" -gt 0 ]; then  # emulated: the mix's first 2 s are enough
+    PYTHONPATH="$here/../../tools/demo" /usr/bin/python3 -c 'import sys, wavio
+rate, x = wavio.read_wav(sys.argv[1])
+wavio.write_float_wav(sys.argv[1], rate, x[:, :2 * rate])' "$work/mix.wav"
+fi
 checked=0
 while IFS= read -r file; do
     name=$(basename "$file" .vstpreset)
     grep -qF "$name" /tmp/ostrel-clap-presets.txt || { echo "the CLAP has no preset $name"; exit 1; }
-    "$host" render /usr/lib/vst3/Ostrel.vst3 "$work/mix.wav" "$work/vst3.wav" --preset "$name" \
+    ostrel_host render /usr/lib/vst3/Ostrel.vst3 "$work/mix.wav" "$work/vst3.wav" --preset "$name" \
         --state-out "$work/vst3.state" >/dev/null
-    "$host" render /usr/lib/clap/Ostrel.clap "$work/mix.wav" "$work/clap.wav" --preset "$name" \
+    ostrel_host render /usr/lib/clap/Ostrel.clap "$work/mix.wav" "$work/clap.wav" --preset "$name" \
         --state-out "$work/clap.state" >/dev/null
     cmp -s "$work/vst3.state" "$work/clap.state" || { echo "$name: the values differ"; exit 1; }
     cmp -s "$work/vst3.wav" "$work/clap.wav" || { echo "$name: the audio differs"; exit 1; }
@@ -52,7 +69,7 @@ rm -rf "$work"
 echo "$checked installed preset files: the same values and audio as the CLAP's presets"
 echo "== Depends, against what dpkg-shlibdeps reads from the installed binaries"
 work=$(mktemp -d)
-want=$(bash "$here/../debian/depends.sh" "$work" "${binaries[@]}")
+want=$(bash "$here/../debian/depends.sh" "$work" "$arch" "${binaries[@]}")
 rm -rf "$work"
 got=$(dpkg-query -W -f='${Depends}' ostrel)
 echo "Depends: $got"
@@ -63,14 +80,16 @@ echo "Provides: $provides"
 [ "$provides" = "lv2-plugin" ] || { echo "the package does not provide lv2-plugin"; exit 1; }
 echo "== the newest glibc symbol each binary needs (at most GLIBC_2.35)"
 for f in "${binaries[@]}"; do
-    newest=$(objdump -T "$f" | grep -o 'GLIBC_[0-9][0-9.]*' | sort -uV | tail -1)
+    newest=$("$objdump_tool" -T "$f" | grep -o 'GLIBC_[0-9][0-9.]*' | sort -uV | tail -1)
     echo "$newest $f"
     [ "$(printf '%s\nGLIBC_2.35\n' "$newest" | sort -V | tail -1)" = GLIBC_2.35 ] ||
         { echo "$f needs $newest: glibc 2.35 systems (Ubuntu 22.04) could not load it"; exit 1; }
 done
 echo "== qtractor's CLAP scanner on /usr/lib/clap/Ostrel.clap"
 scanner=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
-if [ -x "$scanner" ]; then
+if [ "$native" -eq 0 ]; then
+    echo "SKIPPED: this machine's qtractor cannot load $arch binaries"
+elif [ -x "$scanner" ]; then
     line=$(echo "CLAP:/usr/lib/clap/Ostrel.clap" | QT_QPA_PLATFORM=offscreen timeout 60 "$scanner")
     echo "$line"
     echo "$line" | grep -q "Ostrel" || { echo "qtractor did not find Ostrel"; exit 1; }
@@ -78,7 +97,9 @@ else
     echo "SKIPPED: qtractor is not installed"
 fi
 echo "== Ardour's VST3 scanner on /usr/lib/vst3/Ostrel.vst3"
-if [ -x /usr/lib/ardour7/ardour-vst3-scanner ]; then
+if [ "$native" -eq 0 ]; then
+    echo "SKIPPED: this machine's Ardour cannot load $arch binaries"
+elif [ -x /usr/lib/ardour7/ardour-vst3-scanner ]; then
     cache=$(mktemp -d)
     XDG_CACHE_HOME="$cache" LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner \
         -f /usr/lib/vst3/Ostrel.vst3 | grep "Found Plugin: Ostrel"
@@ -105,4 +126,4 @@ for f in "${files[@]}"; do [ ! -e "$f" ] || { echo "left behind: $f"; exit 1; };
 for d in /usr/lib/vst3/Ostrel.vst3 /usr/lib/lv2/Ostrel.lv2 /usr/share/vst3/presets/Tarnwick; do
     [ ! -e "$d" ] || { echo "left behind: $d"; exit 1; }
 done
-echo "debian package: 1 passed, 0 failed"
+echo "debian package ($arch): 1 passed, 0 failed"
