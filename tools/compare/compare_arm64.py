@@ -4,7 +4,8 @@ format, the AArch64 one under qemu-user, and fails on any differing byte:
 the CLAP and the VST3 through each build's own ostrel-host, the LV2 bundle
 through Debian's lv2file of each processor (the AArch64 one unpacked beside
 the build, as install-deps leaves it), every factory preset in every format,
-and the saved states, each build loading the other's to the same bytes.
+and the saved states, each build loading the other's to the same bytes;
+and the floats the C libraries' double functions round to.
 
 usage: compare_arm64.py X86_BUILD ARM64_BUILD ARM64_LV2FILE_ROOT"""
 import concurrent.futures
@@ -197,6 +198,16 @@ def main():
                          ["--state-in", other, "--state-out", again])
                 b.same("%s on %s loads the other's state to its bytes" %
                        (fmt, "AArch64" if arm else "x86-64"), other, again)
+        # The C libraries' double functions, rounded to float, over the inputs
+        # the engine hands them (rare inputs the table above may never meet).
+        digests = []
+        for arm in (False, True):
+            tool = os.path.join(b.arm if arm else b.x86, "tools", "host", "ostrel_function_digest")
+            path = os.path.join(tmp, "digest-%s.txt" % ("arm" if arm else "x86"))
+            with open(path, "w") as out:
+                subprocess.run(([QEMU] if arm else []) + [tool], check=True, stdout=out)
+            digests.append(path)
+        b.same("exp, tan, tanh, sin, log10, pow as the engine rounds them", *digests)
         for ttl in ("manifest.ttl", "ostrel.ttl", "presets.ttl"):
             b.same("lv2 %s" % ttl, os.path.join(b.x86, "Ostrel.lv2", ttl),
                    os.path.join(b.arm, "Ostrel.lv2", ttl))

@@ -30,6 +30,9 @@ class F32x4 {
     F32x4(float x);  // NOLINT: implicit, so constants mix with lanes as with floats
     static F32x4 of(const std::array<float, 4>& lanes);
     std::array<float, 4> lanes() const;
+    /// Four floats from memory (any alignment), and back.
+    static F32x4 load(const float* from);
+    void store(float* to) const;
 
     friend F32x4 operator+(F32x4 a, F32x4 b);
     friend F32x4 operator-(F32x4 a, F32x4 b);
@@ -94,6 +97,13 @@ inline std::array<float, 4> F32x4::lanes() const {
     return out;
 }
 
+inline F32x4 F32x4::load(const float* from) {
+    return F32x4(_mm_loadu_ps(from));
+}
+inline void F32x4::store(float* to) const {
+    _mm_storeu_ps(to, v_);
+}
+
 inline F32x4 operator+(F32x4 a, F32x4 b) {
     return F32x4(_mm_add_ps(a.v_, b.v_));
 }
@@ -131,6 +141,13 @@ inline std::array<float, 4> F32x4::lanes() const {
     std::array<float, 4> out;
     vst1q_f32(out.data(), v_);
     return out;
+}
+
+inline F32x4 F32x4::load(const float* from) {
+    return F32x4(vld1q_f32(from));
+}
+inline void F32x4::store(float* to) const {
+    vst1q_f32(to, v_);
 }
 
 // (The build never lets the compiler fuse a multiply and an add: they stay
