@@ -1,5 +1,7 @@
 #include "tarnwick/ui/window/frame_damage.h"
 
+#include "byte_hash.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,27 +12,13 @@
 namespace tarnwick::ui {
 namespace {
 
-std::uint64_t hash_bytes(std::uint64_t h, const void* bytes, std::size_t size) {
-    // FNV-1a, a word at a time.
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        h = (h ^ word) * 0x100000001B3ull;
-    }
-    for (; i < size; ++i)
-        h = (h ^ p[i]) * 0x100000001B3ull;
-    return h;
-}
-
 /// Folds `key` into a tile's number; the order of keys counts.
 std::uint64_t fold(std::uint64_t tile, std::uint64_t key) {
     std::uint64_t h = (tile + key) * 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 31);
 }
 
-constexpr std::uint64_t EMPTY_TILE = 0xCBF29CE484222325ull;
+constexpr std::uint64_t EMPTY_TILE = BYTE_HASH_START;
 
 /// What the renderers draw a command with besides its triangles.
 std::uint64_t command_key(const ImDrawCmd& cmd, const PixelRect& scissor) {

@@ -8,6 +8,8 @@
 #include "gl_api.h"
 #endif
 
+#include "byte_hash.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -80,18 +82,8 @@ bool GlWindow::frame_due(ImGuiContext* ctx, const WindowCallbacks& callbacks, bo
 
 std::uint64_t GlWindow::picture_hash(const ImDrawData& data) {
     // FNV-1a over the vertices, indices and commands, a word at a time.
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    const auto mix = [&h](const void* bytes, std::size_t size) {
-        const auto* p = static_cast<const unsigned char*>(bytes);
-        std::size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            h = (h ^ word) * 0x100000001B3ull;
-        }
-        for (; i < size; ++i)
-            h = (h ^ p[i]) * 0x100000001B3ull;
-    };
+    std::uint64_t h = BYTE_HASH_START;
+    const auto mix = [&h](const void* bytes, std::size_t size) { h = hash_bytes(h, bytes, size); };
     mix(&data.DisplaySize, sizeof data.DisplaySize);
     mix(&data.FramebufferScale, sizeof data.FramebufferScale);
     for (int n = 0; n < data.CmdListsCount; ++n) {
