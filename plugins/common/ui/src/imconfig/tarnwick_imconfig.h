@@ -9,3 +9,6 @@
 #define IMGUI_DISABLE_METRICS_WINDOW
 // 32-bit indices: meshes never run out of index space.
 #define ImDrawIdx unsigned int
+// Exact reciprocal square roots for line normals, not SSE's estimate (whose
+// bits differ between processor makers): the same vertices on every processor.
+#define IMGUI_DISABLE_SSE
