@@ -2,14 +2,10 @@
 # Runs the CLAP community's validator on the plug-in: VALIDATOR PLUGIN.clap.
 # The validator is a development tool beside the clone (../shared/tools); a
 # user's clone has none, and then this test says so and is skipped (77).
-# Left out, each for a reason of its own:
-#   process-varying-sample-rates  Ostrel refuses to activate above 384 kHz,
-#       and the test counts the refused 768 kHz as a failure;
-#   preset-discovery-crawl, preset-discovery-load  clap-validator 0.4.1
-#       deadlocks on its own mutex when one container location declares more
-#       than one preset (MetadataReceiver::begin_preset → flush_preset), as
-#       a plug-in location always does; preset-discovery-descriptor-consistency
-#       runs.
+# Left out: process-varying-sample-rates (Ostrel refuses to activate above
+# 384 kHz, and the test counts the refused 768 kHz as a failure). The preset
+# discovery tests run (this build of the validator no longer deadlocks on a
+# location that declares several presets).
 set -uo pipefail
 validator=$1
 plugin=$2
@@ -20,7 +16,7 @@ fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 NO_COLOR=1 timeout 600 "$validator" validate --only-failed \
-    -x '^(process-varying-sample-rates|preset-discovery-crawl|preset-discovery-load)$' \
+    -x '^process-varying-sample-rates$' \
     "$plugin" > "$log" 2>&1
 status=$?
 summary=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E "^[0-9]+ tests run" | tail -1)
