@@ -5,7 +5,7 @@
 // x86-64 the SSE control register's FTZ bit (its denormals-are-zero bit is
 // left alone); on AArch64 the FPCR's FZ bit, which also reads denormal
 // operands as zero: the engine keeps those from its arithmetic (see
-// subnormal_input.h), so both give the same bits.
+// subnormal_operand.h), so both give the same bits.
 
 #include <cstdint>
 
