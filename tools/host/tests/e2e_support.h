@@ -13,6 +13,19 @@
 
 namespace ostrel::e2e {
 
+/// A word for the shell, whatever it holds (paths with spaces, quotes).
+inline std::string shell_word(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
 inline const tarnwick::host::PluginLibrary& library() {
     static std::unique_ptr<tarnwick::host::PluginLibrary> lib = [] {
         std::string error;

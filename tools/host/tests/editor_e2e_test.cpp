@@ -37,9 +37,10 @@ struct Image {
 
 Image screenshot(const std::string& name, double scale) {
     const std::string png = std::string(OSTREL_ARTEFACT_DIR) + "/" + name;
-    const std::string command = std::string(OSTREL_HOST_PATH) + " gui " + OSTREL_CLAP_PATH +
-                                " --frames 20 --play --scale " + std::to_string(scale) +
-                                " --screenshot " + png + " > /dev/null";
+    const std::string command = shell_word(OSTREL_HOST_PATH) + " gui " +
+                                shell_word(OSTREL_CLAP_PATH) + " --frames 20 --play --scale " +
+                                std::to_string(scale) + " --screenshot " + shell_word(png) +
+                                " > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     Image image;
     int channels = 0;

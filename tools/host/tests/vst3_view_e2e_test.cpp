@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "e2e_support.h"
 #include "vst3_frame.h"
 #include "vst3_loader.h"
 
@@ -117,9 +118,9 @@ TEST(Vst3View, DrawsAtAFactorGivenWhileOpenAsAtOneGivenBefore) {
     for (int i = 0; i < 2; ++i) {
         const std::string png =
             std::string(OSTREL_ARTEFACT_DIR) + "/vst3-scale-" + std::to_string(i) + ".png";
-        const std::string command = std::string(OSTREL_HOST_PATH) + " gui " + OSTREL_VST3_PATH +
-                                    " --frames 20 " + options[i] + " --screenshot " + png +
-                                    " > /dev/null";
+        const std::string command =
+            e2e::shell_word(OSTREL_HOST_PATH) + " gui " + e2e::shell_word(OSTREL_VST3_PATH) +
+            " --frames 20 " + options[i] + " --screenshot " + e2e::shell_word(png) + " > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::ifstream in(png, std::ios::binary);
         pictures[i].assign(std::istreambuf_iterator<char>(in), {});
