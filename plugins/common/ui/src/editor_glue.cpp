@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tarnwick/ui/kit_context.h"
 #include "tarnwick/ui/palette.h"
 #include "tarnwick/ui/widgets.h"
 
@@ -75,6 +76,7 @@ void EditorGlue::resize_corner() {
     const ImVec2 corner_min(corner_max.x - RESIZE_CORNER_SIZE, corner_max.y - RESIZE_CORNER_SIZE);
     ImGui::SetCursorScreenPos(corner_min);
     ImGui::InvisibleButton("##resize_corner", ImVec2(RESIZE_CORNER_SIZE, RESIZE_CORNER_SIZE));
+    kit().item_rects["resize corner"] = ImRect(corner_min, corner_max);
     const bool hovered = ImGui::IsItemHovered();
     const bool active = ImGui::IsItemActive();
     if (active && ImGui::IsMousePosValid()) {

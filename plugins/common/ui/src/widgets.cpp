@@ -180,6 +180,8 @@ KnobResponse knob(const char* label, float& value, Range range, float default_va
 
     knob_label(label, size);
     drag_field("field", value, range, unit, entry);
+    k.item_rects[std::string(label) + " value"] =
+        ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::PopID();
     return r;
 }
