@@ -198,6 +198,15 @@ void clear_cells(const std::vector<PartialFrame::Cell>& cells, int framebuffer_h
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
+void GlWindow::pointer_moved(ImGuiIO& io, ImVec2 position) {
+    if (pressed_this_tick_[0] || pressed_this_tick_[1] || pressed_this_tick_[2]) {
+        pending_pointer_ = position;
+        pointer_pending_ = true;
+    } else {
+        io.MousePos = position;
+    }
+}
+
 void GlWindow::button_pressed(ImGuiIO& io, int button) {
     io.MouseDown[button] = true;
     pressed_this_tick_[button] = true;
@@ -231,6 +240,11 @@ void GlWindow::end_of_tick(ImGuiIO& io) {
         }
         release_pending_[b] = false;
         pressed_this_tick_[b] = false;
+    }
+    if (pointer_pending_) {
+        io.MousePos = pending_pointer_;
+        pointer_pending_ = false;
+        input_arrived();
     }
     for (int k = 0; k < KEY_SLOTS; ++k) {
         if (key_release_pending_[k]) {

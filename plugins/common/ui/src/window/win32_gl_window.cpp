@@ -91,6 +91,8 @@ class Win32GlWindow final : public GlWindow {
         }
         dpi_scale_ = GlWindow::system_scale_of(reinterpret_cast<std::uintptr_t>(hwnd_));
         SetTimer(hwnd_, FRAME_TIMER, frame_period_ms_, nullptr);
+        // A paint that came before the context existed drew nothing.
+        InvalidateRect(hwnd_, nullptr, FALSE);
         return true;
     }
 
@@ -98,7 +100,8 @@ class Win32GlWindow final : public GlWindow {
         const std::wstring name = class_name();
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
-        wc.style = CS_OWNDC;
+        // Every size change repaints the whole window.
+        wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
         wc.lpfnWndProc = &Win32GlWindow::procedure;
         wc.hInstance = this_module();
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -286,10 +289,14 @@ class Win32GlWindow final : public GlWindow {
             return 0;
         }
         if (message == WM_PAINT) {
+            // The whole picture at once, so that once nothing of the window
+            // is left to paint it shows the editor at its size (hosts and
+            // tests can tell that from the window's update region).
             PAINTSTRUCT ps;
             BeginPaint(hwnd_, &ps);
-            EndPaint(hwnd_, &ps);
             contents_lost();
+            tick();
+            EndPaint(hwnd_, &ps);
             return 0;
         }
         const LRESULT result = handle_input(message, w, l);
@@ -302,8 +309,8 @@ class Win32GlWindow final : public GlWindow {
         ImGui::SetCurrentContext(imgui_);
         ImGuiIO& io = ImGui::GetIO();
         const auto mouse_at = [&] {
-            io.MousePos = ImVec2(static_cast<float>(GET_X_LPARAM(l)) / scale_,
-                                 static_cast<float>(GET_Y_LPARAM(l)) / scale_);
+            pointer_moved(io, ImVec2(static_cast<float>(GET_X_LPARAM(l)) / scale_,
+                                     static_cast<float>(GET_Y_LPARAM(l)) / scale_));
         };
         const auto button = [&](int b, bool down) {
             mouse_at();

@@ -422,12 +422,12 @@ class X11GlWindow final : public GlWindow {
     void handle(const XEvent& e, ImGuiIO& io) {
         switch (e.type) {
             case MotionNotify:
-                io.MousePos = ImVec2(static_cast<float>(e.xmotion.x) / scale_,
-                                     static_cast<float>(e.xmotion.y) / scale_);
+                pointer_moved(io, ImVec2(static_cast<float>(e.xmotion.x) / scale_,
+                                         static_cast<float>(e.xmotion.y) / scale_));
                 modifiers(e.xmotion.state, io);
                 break;
             case LeaveNotify:
-                if (!any_button_down(io)) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+                if (!any_button_down(io)) pointer_moved(io, ImVec2(-FLT_MAX, -FLT_MAX));
                 break;
             case ButtonPress:
             case ButtonRelease:
@@ -454,7 +454,8 @@ class X11GlWindow final : public GlWindow {
 
     /// A button (or the wheel) into the toolkit.
     void handle_button(const XButtonEvent& e, bool down, ImGuiIO& io) {
-        io.MousePos = ImVec2(static_cast<float>(e.x) / scale_, static_cast<float>(e.y) / scale_);
+        pointer_moved(io,
+                      ImVec2(static_cast<float>(e.x) / scale_, static_cast<float>(e.y) / scale_));
         modifiers(e.state, io);
         if (e.button >= 4 && e.button <= 7) {
             if (down) {

@@ -106,8 +106,11 @@ class GlWindow {
     }
 
     /// Asks the next tick to present its frame and read it back: the picture
-    /// as it stands, drawn only where it changed.
-    void request_capture() { capture_requested_ = true; }
+    /// as it stands, drawn only where it changed. Until then nothing is captured.
+    void request_capture() {
+        capture_requested_ = true;
+        capture_.clear();
+    }
     /// Asks the next tick to draw the whole frame afresh.
     void redraw_whole() { contents_lost(); }
     /// The captured frame: RGBA rows, top row first, in physical pixels.
@@ -170,6 +173,11 @@ class GlWindow {
     /// so that the back buffer itself keeps the last frame between swaps.
     bool keeps_back_buffer_ = false;
 
+    /// The pointer moved to `position` (points; -FLT_MAX: it left the
+    /// window). After a press that no frame has seen yet, the pointer stays
+    /// where it was pressed until that frame has found what was pressed (the
+    /// window system may report motion before the frame comes).
+    void pointer_moved(ImGuiIO& io, ImVec2 position);
     /// Pointer buttons: a press and release within one tick keep the button
     /// down for that frame (Dear ImGui 1.86 has no input queue).
     void button_pressed(ImGuiIO& io, int button);
@@ -196,6 +204,8 @@ class GlWindow {
     std::chrono::steady_clock::time_point last_tick_ = std::chrono::steady_clock::now();
     bool pressed_this_tick_[3] = {};
     bool release_pending_[3] = {};
+    bool pointer_pending_ = false;
+    ImVec2 pending_pointer_{};
     static constexpr int KEY_SLOTS = 512;  // ImGuiIO::KeysDown
     bool key_pressed_this_tick_[KEY_SLOTS] = {};
     bool key_release_pending_[KEY_SLOTS] = {};
