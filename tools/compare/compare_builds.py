@@ -60,7 +60,8 @@ def signals(rate):
 
 
 def render(host, plugin, src, out, settings, env):
-    prefix = ["wine"] if host.endswith(".exe") else []
+    wine = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine", "run-under-wine")
+    prefix = [wine] if host.endswith(".exe") else []
     subprocess.run(prefix + [host, "render", plugin, src, out] + settings, check=True, env=env,
                    stdout=subprocess.DEVNULL)
     return read_wav(out)[1]

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -75,9 +76,16 @@ class Win32WindowHost final : public WindowHost {
         const auto at = [&](int moved) {
             return MAKELPARAM(static_cast<int>(x * scale), static_cast<int>((y + moved) * scale));
         };
+        // Each event in a frame of its own, as a user's hand gives them: a
+        // paint comes only once the queue holds nothing else, so once the
+        // editor has painted it has seen the event.
         const auto send = [&](UINT message, WPARAM buttons, int moved) {
             PostMessageW(editor, message, buttons, at(moved));
-            pump(40);
+            InvalidateRect(editor, nullptr, FALSE);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (GetUpdateRect(editor, nullptr, FALSE) != FALSE &&
+                   std::chrono::steady_clock::now() < deadline && pump(1)) {
+            }
             tick();
         };
         send(WM_LBUTTONDOWN, MK_LBUTTON, 0);
@@ -87,6 +95,16 @@ class Win32WindowHost final : public WindowHost {
         send(WM_LBUTTONUP, 0, dy);
     }
     bool screenshot(const std::string& path) override {
+        // A loaded machine can take long to draw the last frame.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!editor_drawn()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::cerr << "ostrel-host: the editor had not drawn at the window's size after "
+                             "60 s; the screenshot shows what there is\n";
+                break;
+            }
+            if (!pump(10)) return false;
+        }
         const int w = static_cast<int>(width_), h = static_cast<int>(height_);
         std::vector<unsigned char> rgb = read_screen(w, h);
         const bool all_black =
@@ -108,6 +126,18 @@ class Win32WindowHost final : public WindowHost {
     std::unique_ptr<CostMeter> cost_meter() override { return std::make_unique<Win32Cost>(); }
 
   private:
+    /// Whether the editor shows its picture at our window's size: its window
+    /// as large as our client area and nothing of it left to paint (a size
+    /// change repaints it whole).
+    bool editor_drawn() const {
+        HWND editor = GetWindow(window_, GW_CHILD);
+        RECT area{};
+        return editor != nullptr && GetClientRect(editor, &area) &&
+               area.right == static_cast<LONG>(width_) &&
+               area.bottom == static_cast<LONG>(height_) &&
+               GetUpdateRect(editor, nullptr, FALSE) == FALSE;
+    }
+
     /// An OpenGL editor's last frame, read from its window's back buffer
     /// through a context of ours (the drawable keeps it after presenting, as
     /// Mesa's does); empty when that fails.

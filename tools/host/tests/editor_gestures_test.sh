@@ -3,11 +3,12 @@
 # on the X server its runner started: it opens and draws with music playing,
 # a drag on the Drive knob reaches the host as one gesture (begin, values up
 # to half the range, end), and the screenshot is written.
-#   editor_gestures_test.sh OSTREL-HOST PLUGIN SCREENSHOT.png
-# (a Windows build's host runs under the command in OSTREL_HOST_RUNNER, wine)
+#   editor_gestures_test.sh OSTREL-HOST PLUGIN SCREENSHOT.png OSTREL-EDITOR-LAYOUT
+# (a Windows build's programs run under the command in OSTREL_HOST_RUNNER)
 set -euo pipefail
-out=$(${OSTREL_HOST_RUNNER:-} "$1" gui "$2" --play --frames 30 --drag 105,470,-90 --screenshot "$3" |
-    tr -d '\r')
+drive_knob=$(${OSTREL_HOST_RUNNER:-} "$4" --centre Drive | tr -d '\r')
+out=$(${OSTREL_HOST_RUNNER:-} "$1" gui "$2" --play --frames 30 --drag "$drive_knob,-90" \
+    --screenshot "$3" | tr -d '\r')
 printf '%s\n' "$out" | grep -v "^edit: perform"
 drive=95852938
 printf '%s\n' "$out" | head -n 40 | grep -q "^edit: begin $drive" || { echo "no gesture begin"; exit 1; }

@@ -9,7 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
+#include "ostrel/ui/editor_layout.h"
 #include "ostrel_editor.h"
 #include "param_edit_queue.h"
 
@@ -33,19 +35,33 @@ bool close_to(std::array<int, 3> got, std::array<int, 3> want, int tolerance) {
     return true;
 }
 
-void pump_for(DWORD milliseconds) {
+/// Handles this thread's messages (the editor's frames come from its own
+/// timer among them) until `done` holds; false if it did not within the
+/// deadline, generous for a loaded machine.
+bool pump_until(const std::function<bool()>& done, DWORD deadline_ms = 60000) {
     const DWORD start = GetTickCount();
     MSG msg;
-    // A frame slower than the timer period keeps a WM_TIMER always pending, so
-    // the clock is checked after every message.
-    while (GetTickCount() - start < milliseconds) {
-        while (GetTickCount() - start < milliseconds &&
-               PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (!done()) {
+        if (GetTickCount() - start > deadline_ms) return false;
+        // A frame slower than the timer period keeps a WM_TIMER always
+        // pending, so the condition is checked after every message.
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+        } else {
+            Sleep(1);
         }
-        Sleep(2);
     }
+    return true;
+}
+
+/// The editor's next frame, read back.
+Pixels next_frame(OstrelEditor& editor) {
+    Pixels p;
+    editor.window()->request_capture();
+    EXPECT_TRUE(pump_until([&] { return editor.window()->captured(p.width, p.height, p.rgba); }))
+        << "no frame drawn";
+    return p;
 }
 
 Pixels draw(float scale) {
@@ -63,10 +79,7 @@ Pixels draw(float scale) {
         return p;
     }
     EXPECT_TRUE(params->editor_state.showing.load());
-    pump_for(300);  // frames from the window's own 15 ms timer
-    editor.window()->request_capture();
-    pump_for(100);
-    EXPECT_TRUE(editor.window()->captured(p.width, p.height, p.rgba));
+    p = next_frame(editor);
     editor.close();
     EXPECT_FALSE(params->editor_state.showing.load());
     DestroyWindow(parent);
@@ -121,7 +134,7 @@ class HostWithEditor {
         std::string error;
         opened_ = editor_.open(reinterpret_cast<std::uintptr_t>(parent_), {}, error);
         EXPECT_TRUE(opened_) << error;
-        pump_for(200);
+        if (opened_) next_frame(editor_);
     }
     ~HostWithEditor() {
         editor_.close();
@@ -129,22 +142,25 @@ class HostWithEditor {
     }
     HWND parent() const { return parent_; }
     HWND editor() const { return GetWindow(parent_, GW_CHILD); }
-    void click(int x, int y) {
-        PostMessageW(editor(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        pump_for(60);
-        PostMessageW(editor(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-        pump_for(60);
+    /// A press and release on a named control (the next frame takes both).
+    void click(const char* control) {
+        const ui::ControlRect r = ui::editor_layout().at(control);
+        const LPARAM at =
+            MAKELPARAM(static_cast<int>(r.centre_x()), static_cast<int>(r.centre_y()));
+        PostMessageW(editor(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(editor(), WM_LBUTTONUP, 0, at);
     }
-    /// A key where Windows would send it (the focus window); true when the
-    /// host's window received it.
-    bool host_gets_key(WPARAM key) {
+    /// A key where Windows would send it: the focus window.
+    void type(WPARAM key) {
         host_keys.clear();
         HWND target = GetFocus();
         PostMessageW(target != nullptr ? target : parent_, WM_KEYDOWN, key, 1);
         PostMessageW(target != nullptr ? target : parent_, WM_KEYUP, key, 0xC0000001);
-        pump_for(60);
+    }
+    bool host_got(WPARAM key) const {
         return std::find(host_keys.begin(), host_keys.end(), key) != host_keys.end();
     }
+    float drive() const { return (*params_)[DRIVE].unmodulated_plain(); }
     OstrelEditor& editor_object() { return editor_; }
 
   private:
@@ -163,13 +179,22 @@ bool under_wine_without_display() {
 TEST(EditorWindowWin32, TheHostKeepsItsKeyboard) {
     if (under_wine_without_display()) GTEST_SKIP() << "no X display for Wine";
     HostWithEditor host;
-    EXPECT_TRUE(host.host_gets_key(VK_SPACE));
-    host.click(105, 470);  // a knob, which then takes its arrow keys
-    EXPECT_TRUE(host.host_gets_key(VK_SPACE)) << "a key the knob does not use";
-    EXPECT_FALSE(host.host_gets_key(VK_UP)) << "the knob's own key";
-    host.click(600, 250);  // the scope: the knob lets go of the keyboard
-    EXPECT_EQ(GetFocus(), host.parent());
-    EXPECT_TRUE(host.host_gets_key(VK_SPACE));
+    ASSERT_EQ(GetFocus(), host.parent());
+    host.type(VK_SPACE);
+    EXPECT_TRUE(pump_until([&] { return host.host_got(VK_SPACE); })) << "the host's own key";
+    host.click("Drive");  // a knob, which then takes its arrow keys
+    EXPECT_TRUE(pump_until([&] { return GetFocus() == host.editor(); })) << "the knob takes keys";
+    host.type(VK_SPACE);
+    EXPECT_TRUE(pump_until([&] { return host.host_got(VK_SPACE); }))
+        << "a key the knob does not use";
+    const float before = host.drive();
+    host.type(VK_UP);
+    EXPECT_TRUE(pump_until([&] { return host.drive() > before; })) << "the knob's own key";
+    EXPECT_FALSE(host.host_got(VK_UP)) << "the knob's own key reached the host";
+    host.click("scope");  // the knob lets go of the keyboard
+    EXPECT_TRUE(pump_until([&] { return GetFocus() == host.parent(); }));
+    host.type(VK_SPACE);
+    EXPECT_TRUE(pump_until([&] { return host.host_got(VK_SPACE); }));
 }
 
 TEST(EditorWindowWin32, TheHostsQueueRunsEmptyBetweenFrames) {
@@ -190,12 +215,7 @@ TEST(EditorWindowWin32, TheHostsQueueRunsEmptyBetweenFrames) {
         }
     }
     EXPECT_GT(empty, tries / 10) << empty << " of " << tries << " tries found the queue empty";
-    // Frames still come.
-    host.editor_object().window()->request_capture();
-    pump_for(200);
-    std::uint32_t w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;
-    EXPECT_TRUE(host.editor_object().window()->captured(w, h, rgba));
+    next_frame(host.editor_object());  // frames still come
 }
 
 TEST(EditorWindowWin32, WhatItKeepsIsTheFrameItWouldDrawAfresh) {
@@ -229,16 +249,12 @@ TEST(EditorWindowWin32, WhatItKeepsIsTheFrameItWouldDrawAfresh) {
             shared->audio_stopped.store(false);
             shared->meters.publish(s);
             shared->blocks_processed.fetch_add(1);
-            pump_for(35);
+            next_frame(editor);  // each record drawn over the last
         }
     };
     const auto picture = [&](bool afresh) {
         if (afresh) editor.window()->redraw_whole();
-        editor.window()->request_capture();
-        pump_for(60);
-        Pixels p;
-        EXPECT_TRUE(editor.window()->captured(p.width, p.height, p.rgba));
-        return p;
+        return next_frame(editor);
     };
     const auto same_as_afresh = [&](const char* after) {
         const Pixels kept = picture(false);
@@ -266,7 +282,6 @@ TEST(EditorWindowWin32, WhatItKeepsIsTheFrameItWouldDrawAfresh) {
     const Pixels kept = picture(false);
     editor.close();
     ASSERT_TRUE(editor.open(reinterpret_cast<std::uintptr_t>(parent), {}, error)) << error;
-    pump_for(150);
     EXPECT_TRUE(kept.rgba == picture(false).rgba) << "a fresh editor";
     editor.close();
     DestroyWindow(parent);

@@ -34,7 +34,10 @@ TEST(ParamThreads, AReaderNeverSeesHalfAWrite) {
     }
     constexpr int WRITES = 100000;
     std::atomic<int> writers_done{0};
+    std::atomic<bool> reading{false};
     const auto write = [&](const auto& set, const std::vector<double>& values) {
+        while (!reading.load()) {  // the writes start once the reader reads
+        }
         for (int i = 0; i < WRITES; ++i)
             set(values[static_cast<std::size_t>(i) % values.size()]);
         writers_done.fetch_add(1);
@@ -44,7 +47,8 @@ TEST(ParamThreads, AReaderNeverSeesHalfAWrite) {
     std::thread host(
         write, [&](double plain) { split.set_plain(plain); }, host_values);
     long reads = 0, torn = 0;
-    while (writers_done.load() < 2) {
+    reading.store(true);
+    do {
         const Param::Value v = split.unmodulated();
         const bool known = std::any_of(whole.begin(), whole.end(), [&](const Param::Value& w) {
             return w.plain == v.plain && w.normalized == v.normalized;
@@ -57,7 +61,7 @@ TEST(ParamThreads, AReaderNeverSeesHalfAWrite) {
                     ? 0
                     : 1;
         ++reads;
-    }
+    } while (writers_done.load() < 2);
     editor.join();
     host.join();
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
