@@ -198,6 +198,19 @@ def main():
                          ["--state-in", other, "--state-out", again])
                 b.same("%s on %s loads the other's state to its bytes" %
                        (fmt, "AArch64" if arm else "x86-64"), other, again)
+        # A saved -0 (a crafted document) comes back as the same bytes on both.
+        zeros = os.path.join(tmp, "negative-zeros.state")
+        doc = b'{"params":{"drive":{"f32":-0.0},"soft":{"f32":-0.0}},"fields":{}}'
+        with open(zeros, "wb") as f:
+            f.write(len(doc).to_bytes(8, "little") + doc)
+        for fmt in ("clap", "vst3"):
+            saved = []
+            for arm in (False, True):
+                path = os.path.join(tmp, "zeros-%s-%s.state" % (fmt, "arm" if arm else "x86"))
+                b.render(arm, fmt, src, os.path.join(tmp, "s.wav"),
+                         ["--state-in", zeros, "--state-out", path])
+                saved.append(path)
+            b.same("%s: a saved -0 loaded and saved again" % fmt, *saved)
         # The C libraries' double functions, rounded to float, over the inputs
         # the engine hands them (rare inputs the table above may never meet).
         digests = []

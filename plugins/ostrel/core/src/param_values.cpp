@@ -67,8 +67,11 @@ float tidy_plain(const ParamInfo& info, double normalized) {
 
 std::optional<float> accepted_plain(const ParamInfo& info, double plain) {
     if (!std::isfinite(plain)) return std::nullopt;
-    const auto value = static_cast<float>(
-        std::fmin(std::fmax(plain, static_cast<double>(info.min)), static_cast<double>(info.max)));
+    // Comparisons, not fmin/fmax, whose choice between -0 and +0 depends on
+    // the processor: a -0 inside the range stays -0 everywhere.
+    const auto lo = static_cast<double>(info.min);
+    const auto hi = static_cast<double>(info.max);
+    const auto value = static_cast<float>(plain < lo ? lo : plain > hi ? hi : plain);
     if (info.stepped()) return switch_on(value) ? 1.0f : 0.0f;
     return value;
 }

@@ -29,6 +29,9 @@ TEST(ParamValues, WhatAValueComingInIsTakenAs) {
     };
     for (const Case& c : plain_cases)
         EXPECT_EQ(accepted_plain(PARAMS[c.param], c.plain), c.taken) << c.param << " " << c.plain;
+    // A -0 at the range's end stays -0 on every processor (saved bytes).
+    for (const ParamIndex p : {DRIVE, SOFT})
+        EXPECT_TRUE(std::signbit(accepted_plain(PARAMS[p], -0.0).value_or(1.0f))) << p;
     struct Normalized {
         ParamIndex param;
         double normalized;
