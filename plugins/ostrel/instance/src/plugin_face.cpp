@@ -94,8 +94,8 @@ bool PluginFace::set_param(std::size_t index, double normalized) {
 
 void PluginFace::set_param_from_port(std::size_t index, double value) {
     // A switch's port is on for any value above 0, as LV2 reads a toggled
-    // port; what is not a number stays that, and is then no value.
-    const bool toggled = PARAMS[index].stepped() && !std::isnan(value);
+    // port; what is not finite stays that, and is then no value.
+    const bool toggled = PARAMS[index].stepped() && std::isfinite(value);
     (*state_->plugin.params())[index].set_plain(toggled ? (value > 0.0 ? 1.0 : 0.0) : value);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -174,6 +175,20 @@ TEST(Lv2Ports, TheBypassPortIsOnForAnyValueAboveZero) {
         host.controls[bypass] = port;
         host.run();
         EXPECT_EQ(host.plugin().face.param_plain(bypass), on ? 1.0 : 0.0);
+    }
+    // Not finite is no value, as for every other writer: the switch stays.
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    for (const float before : {0.0f, 1.0f}) {
+        for (const float port : {INF, -INF, std::nanf("")}) {
+            SCOPED_TRACE(::testing::Message() << before << " then " << port);
+            TestHost host;
+            host.activate();
+            host.controls[bypass] = before;
+            host.run();
+            host.controls[bypass] = port;
+            host.run();
+            EXPECT_EQ(host.plugin().face.param_plain(bypass), before);
+        }
     }
 }
 
