@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "clap_loader.h"
-#include "switch_text.h"
 #include "vst3_loader.h"
 
 namespace tarnwick::host {
@@ -79,20 +78,7 @@ class Vst3EffectAdapter final : public HostedEffect<HostedVst3> {
 
     const char* format() const override { return "VST3"; }
     bool set_text(const std::string& name, const std::string& text, std::string& error) override {
-        const auto id = plugin_->find_param(name);
-        if (!id) {
-            error = "unknown parameter " + name;
-            return false;
-        }
-        const bool is_switch = plugin_->is_switch(*id);
-        const std::optional<double> value =
-            is_switch ? switch_value(name, text, error) : plugin_->text_value(*id, text);
-        if (!value) {
-            if (!is_switch) error = "the plug-in refused the value \"" + text + "\" for " + name;
-            return false;
-        }
-        plugin_->queue(*id, *value);
-        return true;
+        return plugin_->set_text(name, text, error);
     }
     bool activate(double sample_rate, std::uint32_t max_frames) override {
         return plugin_->activate(sample_rate, max_frames);

@@ -14,13 +14,11 @@ LoadedVst3 load_or_report(const std::string& bundle) {
 
 bool queue_values(HostedVst3& p, const std::vector<std::pair<std::string, std::string>>& values) {
     for (const auto& [name, text] : values) {
-        const auto id = p.find_param(name);
-        const auto value = id ? p.text_value(*id, text) : std::nullopt;
-        if (!value) {
-            std::cerr << "ostrel-host: the plug-in refused " << name << "=" << text << "\n";
+        std::string error;
+        if (!p.set_text(name, text, error)) {
+            std::cerr << "ostrel-host: " << error << "\n";
             return false;
         }
-        p.queue(*id, *value);
     }
     return true;
 }

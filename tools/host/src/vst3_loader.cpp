@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "shared_library.h"
+#include "switch_text.h"
 #include "tarnwick/vst3/com.h"
 #include "tarnwick/vst3/preset_file.h"
 #include "tarnwick/vst3/strings.h"
@@ -379,6 +380,23 @@ bool HostedVst3::is_switch(v3_param_id id) const {
         if (info && info->param_id == id) return info->step_count == 1;
     }
     return false;
+}
+
+bool HostedVst3::set_text(const std::string& name, const std::string& text, std::string& error) {
+    const auto id = find_param(name);
+    if (!id) {
+        error = "unknown parameter " + name;
+        return false;
+    }
+    const bool is_switch_param = is_switch(*id);
+    const std::optional<double> value =
+        is_switch_param ? switch_value(name, text, error) : text_value(*id, text);
+    if (!value) {
+        if (!is_switch_param) error = "the plug-in refused the value \"" + text + "\" for " + name;
+        return false;
+    }
+    queue(*id, *value);
+    return true;
 }
 
 std::string HostedVst3::value_text(v3_param_id id, double normalized) const {

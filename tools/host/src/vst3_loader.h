@@ -64,6 +64,10 @@ class HostedVst3 {
     std::optional<double> text_value(v3_param_id id, const std::string& text) const;
     /// A parameter with two steps (on and off).
     bool is_switch(v3_param_id id) const;
+    /// Queues the value `text` gives the parameter `name` (its title or id):
+    /// a switch's by the switch rule (switch_text.h), another's through the
+    /// plug-in's own text entry; false with `error` set when there is none.
+    bool set_text(const std::string& name, const std::string& text, std::string& error);
     double normalized(v3_param_id id) const;
     /// Queues a value for the next block (the component and, as hosts do,
     /// the controller learn it).
