@@ -112,7 +112,7 @@ TEST(FactoryPresets, Vst3FilesHoldTheDocumentForThePluginsClass) {
             if (i == BYPASS)
                 EXPECT_EQ(value["bool"], false) << preset.name;
             else
-                EXPECT_EQ(value["f32"].get<float>(), preset.values[i])
+                EXPECT_EQ(value["f32"].get<float>(), preset.values()[i])
                     << preset.name << " " << PARAMS[i].id;
         }
         EXPECT_NE(file->meta_info.find(std::string("value=\"") + preset.name + "\""),

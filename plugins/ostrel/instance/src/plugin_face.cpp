@@ -187,7 +187,7 @@ std::optional<std::size_t> PluginFace::preset_index(std::string_view key) {
 std::string PluginFace::preset_document(std::size_t index) {
     PluginParams values;
     for (std::size_t i = 0; i < PARAM_COUNT; ++i)
-        values[i].set_plain(FACTORY_PRESETS[index].values[i]);
+        values[i].set_plain(FACTORY_PRESETS[index].values()[i]);
     return write_state_document(values, EditorField::Omitted);
 }
 

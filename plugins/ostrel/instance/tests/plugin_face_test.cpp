@@ -56,7 +56,7 @@ TEST(PluginFace, AValueReadsBackAsSetThoughTheHostKeptItAsAFloat) {
         {DRIVE, 6.0f}, {CEILING, -0.3f}, {SPLIT, 123.4f}, {HOLD, 45.5f}, {SOFT, 33.3f}};
     for (std::size_t p = 0; p < PluginFace::preset_count(); ++p) {
         for (std::size_t i = 0; i < PARAM_COUNT; ++i)
-            values.emplace_back(i, PluginFace::preset(p).values[i]);
+            values.emplace_back(i, PluginFace::preset(p).values()[i]);
     }
     for (const auto& [index, plain] : values) {
         SCOPED_TRACE(::testing::Message() << PARAMS[index].id << " " << plain);

@@ -225,7 +225,7 @@ std::string presets() {
         for (std::size_t p = 0; p < PluginFace::param_count(); ++p) {
             out << (p == 0 ? "" : " ,") << " [\n        lv2:symbol "
                 << literal(PluginFace::param(p).key) << " ;\n        pset:value "
-                << decimal(preset.values[p]) << "\n    ]";
+                << decimal(preset.values()[p]) << "\n    ]";
         }
         // The same values as the document a project keeps: applied through
         // the same load path, the editor's size untouched.

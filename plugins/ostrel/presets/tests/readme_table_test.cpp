@@ -48,7 +48,7 @@ TEST(FactoryPresets, ReadmesTableShowsThePresetTable) {
         EXPECT_EQ(rows[p][0], preset.name);
         for (std::size_t i = DRIVE; i <= SOFT; ++i) {
             const ParamInfo& info = PARAMS[i];
-            EXPECT_EQ(rows[p][1 + i], value_text(info, to_normalized(info, preset.values[i])))
+            EXPECT_EQ(rows[p][1 + i], value_text(info, to_normalized(info, preset.values()[i])))
                 << preset.name << ", " << info.name;
         }
     }
