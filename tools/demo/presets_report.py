@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Renders the demo mix and the bass loop through each of a plug-in's factory
 presets and prints a table of what each did, in Markdown (also written to
-OUT_DIR/presets.md and, given README.md, in place of its preset table).
+OUT_DIR/presets.md); with --into-readme, puts such a table in place of
+README.md's preset table (scripts/refresh-docs does).
 
-usage: presets_report.py HOST PLUGIN OUT_DIR MIX.wav BASS.wav [README.md]
+usage: presets_report.py HOST PLUGIN OUT_DIR MIX.wav BASS.wav
+       presets_report.py --into-readme OUT_DIR/presets.md README.md
 
 HOST is ostrel-host: `presets` lists the plug-in's presets, `render --preset`
 applies one and writes the state it ends with (the preset's values), `peaks`
@@ -89,8 +91,11 @@ def replace_table(readme, table):
 
 
 def main(argv):
+    if argv[1] == "--into-readme":
+        with open(argv[2]) as f:
+            replace_table(argv[3], f.read().rstrip("\n"))
+        return
     host, plugin, out_dir, mix, bass = argv[1:6]
-    readme = argv[6] if len(argv) > 6 else None
     inputs = {"mix": mix, "bass loop": bass}
     rows = []
     for name in preset_names(host, plugin):
@@ -125,8 +130,6 @@ def main(argv):
     print(table)
     with open(os.path.join(out_dir, "presets.md"), "w") as f:
         f.write(table + "\n")
-    if readme is not None:
-        replace_table(readme, table)
 
 
 if __name__ == "__main__":
