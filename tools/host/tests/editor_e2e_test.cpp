@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "e2e_support.h"
+#include "ostrel/ui/editor_layout.h"
 
 // Xlib last: its macros (None, Bool, ...) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -34,6 +35,18 @@ struct Image {
         return {p[0], p[1], p[2]};
     }
 };
+
+struct Point {
+    int x, y;
+};
+
+/// Where a named control's centre lies in the editor at its opening size.
+Point centre_of(const char* control) {
+    static const auto layout = ostrel::ui::editor_layout();
+    const ostrel::ui::ControlRect& r = layout.at(control);
+    return {static_cast<int>(std::lround(r.centre_x())),
+            static_cast<int>(std::lround(r.centre_y()))};
+}
 
 Image screenshot(const std::string& name, double scale) {
     const std::string png = std::string(OSTREL_ARTEFACT_DIR) + "/" + name;
@@ -72,11 +85,11 @@ TEST(EditorOnScreen, TheRealEditorDraws) {
         EXPECT_TRUE(near(px(2, 15), {0xFF, 0x01, 0x60}, 4)) << "accent bar";
         EXPECT_TRUE(near(px(0.3, 100), {0x2C, 0x2F, 0x35}, 14)) << "panel outline";
         // The Ceiling knob (near its maximum) shows its accent arc.
+        const ostrel::ui::ControlRect knob = ostrel::ui::editor_layout().at("Ceiling");
         int accent = 0;
-        for (double y = 430; y < 510; y += 1.0 / scale) {
-            for (double x = 250; x < 350; x += 1.0 / scale) {
+        for (double y = knob.y0; y < knob.y1; y += 1.0 / scale) {
+            for (double x = knob.x0; x < knob.x1; x += 1.0 / scale)
                 accent += near(px(x, y), {0xFF, 0x01, 0x60}, 40);
-            }
         }
         EXPECT_GT(accent, 40) << "knob arc";
         // Panel frames and the separator lie on whole pixels: at scale 1 each
@@ -147,13 +160,15 @@ class OpenEditor {
                 timer->on_timer(p_.plugin(), t.id);
         }
     }
-    /// A click at logical (x, y) in the editor's own window.
-    void click(int x, int y) {
-        send(ButtonPress, x, y);
-        send(ButtonRelease, x, y);
+    /// A click on a named control (ostrel::ui::editor_layout).
+    void click(const char* control) {
+        const Point at = centre_of(control);
+        send(ButtonPress, at.x, at.y);
+        send(ButtonRelease, at.x, at.y);
     }
-    /// Press at (x, y), move by dy in 10-point steps, release.
-    void drag(int x, int y, int dy) {
+    /// Press on a named control, move by dy in 10-point steps, release.
+    void drag(const char* control, int dy) {
+        const auto [x, y] = centre_of(control);
         send(ButtonPress, x, y);
         const int step = dy < 0 ? -10 : 10;
         for (int moved = step; std::abs(moved) <= std::abs(dy); moved += step) {
@@ -161,13 +176,21 @@ class OpenEditor {
         }
         send(ButtonRelease, x, y + dy);
     }
-    /// Wheel notches over logical (x, y): buttons 4 (up) and 5 (down), as X
+    /// Wheel notches over a named control: buttons 4 (up) and 5 (down), as X
     /// reports a wheel.
-    void wheel(int x, int y, int notches) {
+    void wheel(const char* control, int notches) {
+        const auto [x, y] = centre_of(control);
         for (int n = 0; n < std::abs(notches); ++n) {
             send(ButtonPress, x, y, notches > 0 ? Button4 : Button5);
             send(ButtonRelease, x, y, notches > 0 ? Button4 : Button5);
         }
+    }
+    /// The resize corner dragged by (dx, dy) points.
+    void drag_corner(int dx, int dy) {
+        const auto [x, y] = centre_of("resize corner");
+        send(ButtonPress, x, y);
+        send(MotionNotify, x + dx, y + dy);
+        send(ButtonRelease, x + dx, y + dy);
     }
     void send(int type, int x, int y, unsigned button = Button1) {
         const Window editor = editor_window();
@@ -369,7 +392,7 @@ TEST(EditorOnScreen, DrawsOnlyWhenWhatItShowsChanges) {
     set_param(*p, "Drive", 0.5);  // the host moves a knob
     EXPECT_GE(frames_in(5, 0.0f), 1u);
     EXPECT_EQ(frames_in(20, 0.0f), 0u);
-    editor.click(866, 18);  // input draws until the picture settles
+    editor.click("DELTA");  // input draws until the picture settles
     frames_in(5, 0.0f);
     EXPECT_EQ(frames_in(20, 0.0f), 0u);
 }
@@ -439,7 +462,7 @@ TEST(EditorOnScreen, OpensInAnyParentOnThisScreen) {
         auto p = make_plugin();
         {
             OpenEditor editor(*p, 3, argb);
-            editor.click(866, 18);
+            editor.click("DELTA");
         }
         for (const std::string& line : p->log)
             EXPECT_EQ(line.find("could not open"), std::string::npos) << line;
@@ -455,7 +478,7 @@ TEST(EditorOnScreen, ListenModeOnlyWhileTheEditorShows) {
     EXPECT_GT(block_peak(*p), 0.2f);
     {
         OpenEditor editor(*p);
-        editor.click(866, 18);  // DELTA
+        editor.click("DELTA");  // DELTA
         EXPECT_LT(block_peak(*p), 0.01f);
         editor.close();
         EXPECT_GT(block_peak(*p), 0.2f);  // back to normal at the next block
@@ -463,7 +486,7 @@ TEST(EditorOnScreen, ListenModeOnlyWhileTheEditorShows) {
     {
         OpenEditor again(*p);  // reopening starts at OSTREL
         EXPECT_GT(block_peak(*p), 0.2f);
-        again.click(866, 18);  // DELTA again
+        again.click("DELTA");  // DELTA again
         EXPECT_LT(block_peak(*p), 0.01f);
     }
     {
@@ -481,7 +504,7 @@ TEST(EditorOnScreen, AnOfflineBounceIgnoresTheListenSelector) {
     ASSERT_TRUE(p->activate(48000.0, 1, 4800));
     ASSERT_TRUE(p->start_processing());
     OpenEditor editor(*p);
-    editor.click(866, 18);  // DELTA
+    editor.click("DELTA");  // DELTA
     EXPECT_LT(block_peak(*p), 0.01f);
     ASSERT_TRUE(render->set(p->plugin(), CLAP_RENDER_OFFLINE));
     block_peak(*p);
@@ -497,7 +520,7 @@ TEST(EditorOnScreen, AHiddenEditorPlaysNormalAndShowsAgain) {
     ASSERT_TRUE(p->start_processing());
     const auto* gui = p->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
     OpenEditor editor(*p);
-    editor.click(866, 18);  // DELTA
+    editor.click("DELTA");  // DELTA
     EXPECT_LT(block_peak(*p), 0.01f);
     EXPECT_TRUE(gui->hide(p->plugin()));
     block_peak(*p);
@@ -507,7 +530,7 @@ TEST(EditorOnScreen, AHiddenEditorPlaysNormalAndShowsAgain) {
     editor.frames(2);
     block_peak(*p);
     EXPECT_GT(block_peak(*p), 0.2f);  // shown again at OSTREL
-    editor.click(866, 18);            // and DELTA works again
+    editor.click("DELTA");            // and DELTA works again
     block_peak(*p);
     EXPECT_LT(block_peak(*p), 0.01f);
     EXPECT_TRUE(p->violations.empty());
@@ -579,13 +602,13 @@ TEST(EditorOnScreen, TheHostKeepsItsKeyboard) {
     OpenEditor editor(*p);
     editor.focus_host();
     EXPECT_TRUE(editor.host_gets_key(XK_space));
-    editor.drag(105, 470, -10);  // a knob, which then takes its arrow keys
+    editor.drag("Drive", -10);  // a knob, which then takes its arrow keys
     EXPECT_TRUE(editor.host_gets_key(XK_space)) << "a key the knob does not use";
     EXPECT_FALSE(editor.host_gets_key(XK_Up)) << "the knob's own key";
-    editor.click(600, 250);  // the scope: the knob lets go of the keyboard
+    editor.click("scope");  // the scope: the knob lets go of the keyboard
     EXPECT_EQ(editor.focus(), editor.parent());
     EXPECT_TRUE(editor.host_gets_key(XK_space));
-    editor.click(105, 550);  // the Drive value: a number is typed, every key is the editor's
+    editor.click("Drive value");  // the Drive value: a number is typed, every key is the editor's
     EXPECT_FALSE(editor.host_gets_key(XK_space));
     EXPECT_FALSE(editor.host_gets_key(XK_Return));  // ends the typing
     editor.frames(2);
@@ -599,7 +622,7 @@ TEST(EditorOnScreen, AKeyTheHostHandsBackReachesTheHostOnce) {
     // child, the editor's window. A key the editor passed on comes back.
     auto p = make_plugin();
     OpenEditor editor(*p);
-    editor.drag(105, 470, -10);  // a knob: the editor holds the keyboard
+    editor.drag("Drive", -10);  // a knob: the editor holds the keyboard
     ASSERT_EQ(editor.focus(), editor.editor_window());
     for (const KeySym sym : {XK_Home, XK_space}) {
         editor.press_key(sym);
@@ -639,7 +662,7 @@ TEST(EditorOnScreen, EveryClickOnAFieldGivesItTheKeyboard) {
         XSync(d, False);
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(::testing::Message() << "opening " << opening << ", round " << round);
-            editor.click(105, 550);  // the Drive value
+            editor.click("Drive value");  // the Drive value
             editor.frames(2);
             ASSERT_EQ(editor.focus(), editor.editor_window());
             if (round == 1) {
@@ -650,7 +673,7 @@ TEST(EditorOnScreen, EveryClickOnAFieldGivesItTheKeyboard) {
                 XUngrabKeyboard(d, CurrentTime);
                 XSync(d, False);
                 editor.frames(2);
-                editor.click(105, 550);
+                editor.click("Drive value");
                 editor.frames(2);
                 ASSERT_EQ(editor.focus(), editor.editor_window());
             }
@@ -700,7 +723,7 @@ TEST(EditorOnScreen, KnobDragReachesTheHostAsOneGesture) {
     const clap_id drive = *p->find_param("Drive");
     {
         OpenEditor editor(*p);
-        editor.drag(105, 470, -90);  // the Drive knob, up by 90 points
+        editor.drag("Drive", -90);  // the Drive knob, up by 90 points
         EXPECT_GT(p->flush_requests, 0);
         p->flush();
     }
@@ -725,7 +748,7 @@ TEST(EditorOnScreen, EachWheelNotchOverAKnobReachesTheHostAsAGesture) {
     const clap_id drive = *p->find_param("Drive");
     {
         OpenEditor editor(*p);
-        editor.wheel(105, 470, 5);  // over the Drive knob
+        editor.wheel("Drive", 5);  // over the Drive knob
         p->flush();
     }
     int begins = 0, ends = 0;
@@ -751,7 +774,7 @@ TEST(EditorOnScreen, DraggingAModulatedKnobEditsItsBaseValue) {
         OpenEditor editor(*p);
         editor.frames(10);  // frames alone write nothing back
         EXPECT_TRUE(p->output_events.empty());
-        editor.drag(105, 470, -20);  // up by 20 points: +20/180 of the range
+        editor.drag("Drive", -20);  // up by 20 points: +20/180 of the range
         p->flush();
     }
     ASSERT_GE(p->output_events.size(), 3u);
@@ -834,9 +857,7 @@ TEST(EditorOnScreen, CornerResizeNeedsTheHostsConsent) {
         const auto asked = record_resizes(*p, consent);
         {
             OpenEditor editor(*p);
-            editor.send(ButtonPress, 974, 634);
-            editor.send(MotionNotify, 1094, 694);
-            editor.send(ButtonRelease, 1094, 694);
+            editor.drag_corner(120, 60);
             editor.frames(2);
         }
         EXPECT_EQ(asked->width, 1100u);
@@ -893,7 +914,7 @@ TEST(EditorOnScreen, WhatItKeepsOnScreenIsTheFrameItWouldDrawAfresh) {
     same_as_afresh("stopped (silence processed)");
     play(10, 0.9f);
     set_param(*p, "Ceiling", 0.6);  // the host moves a knob
-    editor.wheel(105, 470, 3);      // and the user another
+    editor.wheel("Drive", 3);       // and the user another
     editor.leave();
     p->flush();
     play(20, 0.9f);
@@ -901,9 +922,7 @@ TEST(EditorOnScreen, WhatItKeepsOnScreenIsTheFrameItWouldDrawAfresh) {
     editor.cover_and_uncover();
     play(20, 0.9f);
     same_as_afresh("covered and uncovered");
-    editor.send(ButtonPress, 974, 634);  // the corner, to 920 x 610
-    editor.send(MotionNotify, 914, 604);
-    editor.send(ButtonRelease, 914, 604);
+    editor.drag_corner(-60, -30);  // to 920 x 610
     ASSERT_EQ(asked->width, 920u);
     editor.leave();
     play(20, 0.9f);

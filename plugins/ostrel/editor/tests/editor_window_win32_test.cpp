@@ -99,9 +99,10 @@ TEST(EditorWindowWin32, TheRealEditorDraws) {
         EXPECT_TRUE(close_to(px(300, 639.5), {0x0E, 0x0F, 0x11}, 3)) << "background bottom";
         EXPECT_TRUE(close_to(px(2, 15), {0xFF, 0x01, 0x60}, 4)) << "accent bar";
         EXPECT_TRUE(close_to(px(0.3, 100), {0x2C, 0x2F, 0x35}, 14)) << "panel outline";
+        const ostrel::ui::ControlRect knob = ostrel::ui::editor_layout().at("Ceiling");
         int accent = 0;
-        for (double y = 430; y < 510; y += 1.0 / scale) {
-            for (double x = 250; x < 350; x += 1.0 / scale)
+        for (double y = knob.y0; y < knob.y1; y += 1.0 / scale) {
+            for (double x = knob.x0; x < knob.x1; x += 1.0 / scale)
                 accent += close_to(px(x, y), {0xFF, 0x01, 0x60}, 40);
         }
         EXPECT_GT(accent, 40) << "knob arc";
