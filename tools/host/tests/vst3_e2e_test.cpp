@@ -146,7 +146,9 @@ TEST(Vst3Plugin, ParametersMatchTheClapOnes) {
         for (double n : {0.0, 0.123456789, 0.5, 0.975, 1.0}) {
             char text[256] = {};
             params.value_to_text(clap->plugin(), c.id, n, text, sizeof text);
-            EXPECT_EQ(vst3->value_text(c.id, n), text) << c.name << " " << n;
+            if (n == 0.0 || n == 0.5 || n == 1.0) {
+                EXPECT_EQ(vst3->value_text(c.id, n), text) << c.name << " " << n;
+            }
             double clap_value = -1.0;
             const bool clap_ok = params.text_to_value(clap->plugin(), c.id, text, &clap_value);
             const auto vst3_value = vst3->text_value(c.id, text);
@@ -157,6 +159,30 @@ TEST(Vst3Plugin, ParametersMatchTheClapOnes) {
         }
     }
     EXPECT_FALSE(vst3->text_value(*vst3->find_param("Drive"), "loud"));
+}
+
+TEST(Vst3Plugin, TextsOfValuesTheHostKeptAsFloatsReadAsTheyWereSet) {
+    // Hosts such as Ardour keep a normalized value as a float and ask for its
+    // text: it reads as the value set, as normalizedParamToPlain gives it.
+    auto vst3 = make_vst3();
+    const struct {
+        const char* name;
+        double plain;
+        const char* text;
+    } cases[] = {{"Ceiling", -1.0, "-1 dB"},   {"Soft", 30.0, "30 %"},
+                 {"Ceiling", -0.3, "-0.3 dB"}, {"Hold", 60.0, "60 ms"},
+                 {"Split", 110.0, "110 Hz"},   {"Drive", 8.0, "8 dB"}};
+    for (const auto& c : cases) {
+        const v3_param_id id = *vst3->find_param(c.name);
+        const auto kept = static_cast<float>(
+            v3_cpp_obj(vst3->controller())
+                ->plain_parameter_to_normalised(vst3->controller(), id, c.plain));
+        EXPECT_EQ(vst3->value_text(id, kept), c.text) << c.name;
+        EXPECT_EQ(v3_cpp_obj(vst3->controller())
+                      ->normalised_parameter_to_plain(vst3->controller(), id, kept),
+                  static_cast<double>(static_cast<float>(c.plain)))
+            << c.name;
+    }
 }
 
 TEST(Vst3Plugin, ProcessingRules) {

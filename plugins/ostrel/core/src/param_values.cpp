@@ -88,6 +88,11 @@ std::string value_text(const ParamInfo& info, double normalized) {
     return shortest_fixed(from_normalized(info, normalized)) + info.unit;
 }
 
+std::string tidy_text(const ParamInfo& info, double normalized) {
+    if (info.text == TextFormat::OnOff) return switch_on(normalized) ? "On" : "Off";
+    return shortest_fixed(tidy_plain(info, normalized)) + info.unit;
+}
+
 std::optional<float> parse_plain(const ParamInfo& info, std::string_view text) {
     text = trim(text);
     const std::string_view unit(info.unit);

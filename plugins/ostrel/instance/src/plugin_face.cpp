@@ -84,6 +84,10 @@ std::string PluginFace::param_text(std::size_t index, double normalized) {
     return value_text(PARAMS[index], normalized);
 }
 
+std::string PluginFace::shown_text(std::size_t index, double normalized) {
+    return tidy_text(PARAMS[index], normalized);
+}
+
 std::optional<double> PluginFace::param_from_text(std::size_t index, std::string_view text) {
     return parse_text(PARAMS[index], text);
 }

@@ -410,7 +410,7 @@ v3_result Vst3Plugin::parameter_info(std::int32_t index, v3_param_info* info) co
 v3_result Vst3Plugin::value_text(v3_param_id id, double normalized, std::int16_t* text) const {
     const auto index = index_of(id);
     if (!index || text == nullptr) return V3_INVALID_ARG;
-    tarnwick::vst3::to_utf16(PluginFace::param_text(*index, normalized), text, 128);
+    tarnwick::vst3::to_utf16(PluginFace::shown_text(*index, normalized), text, 128);
     return V3_OK;
 }
 

@@ -48,6 +48,9 @@ constexpr std::string_view host_unit(const ParamInfo& info) {
 /// A value as a host shows it: the shortest text of the plain value and the
 /// unit ("12 dB", "-0.3 dB"), or On/Off.
 std::string value_text(const ParamInfo& info, double normalized);
+/// The text of tidy_plain's value, for hosts that keep normalized values as
+/// floats: -1 dB reads "-1 dB", not "-0.99999976 dB".
+std::string tidy_text(const ParamInfo& info, double normalized);
 /// The plain value of an entered number: white space around it, the unit as
 /// the table writes it after it ("3 dB", any number of times), a value
 /// outside the range on the range's end; nothing when it does not parse.

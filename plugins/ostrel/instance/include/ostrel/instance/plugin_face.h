@@ -49,6 +49,9 @@ class PluginFace {
     static double to_normalized(std::size_t index, double plain);
     /// A value as text ("12 dB", "On"), and an entered text's value.
     static std::string param_text(std::size_t index, double normalized);
+    /// The text of shown_plain's value, for hosts that keep normalized values
+    /// as floats (VST3): the value set as -1 dB reads "-1 dB".
+    static std::string shown_text(std::size_t index, double normalized);
     static std::optional<double> param_from_text(std::size_t index, std::string_view text);
 
     /// A value from the host (automation at the start of the block, in the
