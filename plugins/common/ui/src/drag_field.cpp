@@ -1,6 +1,8 @@
 // The numeric drag field under a knob: shows the value with its unit, changes
 // it by 0.1 per point of drag (right and up raise it), and turns into a text
-// entry on a click; typed values apply while typing.
+// entry on a click. What was typed applies once, when it is finished (Return,
+// or a click elsewhere): the whole text by the entry's rule, or nothing when
+// it does not read as a value; Escape keeps the value as it was.
 
 #include <imgui_internal.h>
 
@@ -33,13 +35,17 @@ void drag_field(const char* id_text, float& value, Range range, const char* unit
         if (avail > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - width) * 0.5f);
         ImGui::SetNextItemWidth(width);
         if (ImGui::IsWindowAppearing() || !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-        const bool changed = ImGui::InputText("##edit", k.edit_buffer, sizeof k.edit_buffer,
-                                              ImGuiInputTextFlags_AutoSelectAll);
-        if (changed) {
+        const bool entered = ImGui::InputText(
+            "##edit", k.edit_buffer, sizeof k.edit_buffer,
+            ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_EnterReturnsTrue);
+        const bool left = ImGui::IsItemDeactivated();
+        const bool escaped =
+            left && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+        if (entered || (left && !escaped)) {
             if (const std::optional<float> typed = entry.parse(entry.context, k.edit_buffer))
                 value = range.clamp(*typed);
         }
-        if (ImGui::IsItemDeactivated()) k.editing_field = 0;
+        if (entered || left) k.editing_field = 0;
     } else {
         if (avail > size.x) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - size.x) * 0.5f);
         ImGui::InvisibleButton("value", size, ImGuiButtonFlags_MouseButtonLeft);

@@ -106,6 +106,15 @@ std::optional<float> parse_plain(const ParamInfo& info, std::string_view text) {
     return std::clamp(*value, info.min, info.max);
 }
 
+std::optional<float> parse_typed(const ParamInfo& info, std::string_view text) {
+    std::string number(text);
+    const auto commas = std::count(number.begin(), number.end(), ',');
+    const auto points = std::count(number.begin(), number.end(), '.');
+    if (commas + points > 1) return std::nullopt;
+    std::replace(number.begin(), number.end(), ',', '.');
+    return parse_plain(info, number);
+}
+
 std::optional<double> parse_text(const ParamInfo& info, std::string_view text) {
     if (info.text == TextFormat::OnOff) return reads_as_on(text) ? 1.0 : 0.0;
     const std::optional<float> plain = parse_plain(info, text);

@@ -105,6 +105,13 @@ TEST(ParamValues, TheEditorsFieldReadsWhatAHostReads) {
     EXPECT_EQ(parse_plain(PARAMS[SPLIT], "105 Hz"), 105.0f);
     EXPECT_FALSE(parse_plain(PARAMS[DRIVE], "3dB"));
     EXPECT_FALSE(parse_plain(PARAMS[DRIVE], "nan"));
+    // The field alone takes a decimal comma; the host's entry keeps its rule.
+    EXPECT_EQ(parse_typed(PARAMS[CEILING], "-0,3"), -0.3f);
+    EXPECT_EQ(parse_typed(PARAMS[CEILING], "-6,5 dB"), -6.5f);
+    EXPECT_EQ(parse_typed(PARAMS[DRIVE], " 7.5 "), 7.5f);
+    EXPECT_FALSE(parse_typed(PARAMS[DRIVE], "1,000.5"));
+    EXPECT_FALSE(parse_typed(PARAMS[DRIVE], "1,5,"));
+    EXPECT_FALSE(parse_text(PARAMS[CEILING], "-0,3"));
     EXPECT_EQ(host_unit(PARAMS[DRIVE]), "dB");
     EXPECT_EQ(host_unit(PARAMS[BYPASS]), "");
 }

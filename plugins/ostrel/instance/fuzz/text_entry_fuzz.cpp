@@ -1,5 +1,6 @@
-// libFuzzer target: text entry never crashes and never yields a value that is
-// not a normalized number in 0..1.
+// libFuzzer target: text entry (the host's, and what the editor's field
+// reads) never crashes and never yields a value outside the parameter's
+// range (normalized: 0..1).
 
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             params[i].set_normalized(*n);
             if (!std::isfinite(params[i].plain())) std::abort();
         }
+        const auto typed = ostrel::parse_typed(ostrel::PARAMS[i], text);
+        if (typed && !(*typed >= ostrel::PARAMS[i].min && *typed <= ostrel::PARAMS[i].max))
+            std::abort();
     }
     return 0;
 }

@@ -47,10 +47,11 @@ bool selectable(const texts::ListenText& item, bool selected, ImVec2 at, ImVec2 
     return clicked;
 }
 
-/// A field reads a typed value as the host's text entry does ("3 dB" too).
+/// A field reads a typed value as the host's text entry does ("3 dB" too),
+/// a decimal comma as the point.
 tarnwick::ui::ValueEntry typed_as_the_host_reads_it(const ParamInfo& info) {
     return {[](const void* context, std::string_view text) {
-                return parse_plain(*static_cast<const ParamInfo*>(context), text);
+                return parse_typed(*static_cast<const ParamInfo*>(context), text);
             },
             &info};
 }

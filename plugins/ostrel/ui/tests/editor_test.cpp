@@ -168,31 +168,43 @@ TEST(Editor, EachWheelNotchOverAKnobIsOneStepAndOneGesture) {
     EXPECT_TRUE(h.sink.edits.empty());
 }
 
-TEST(Editor, AValueTypedIntoAFieldIsReadAsTheHostReadsIt) {
-    EditorHarness h;
-    // The field under the Drive knob: a click below the dial turns it into
-    // text entry.
-    const ImRect dial = tarnwick::ui::kit().item_rects.at("Drive");
-    for (float y = dial.Max.y + 4.0f; y < dial.Max.y + 70.0f && !tarnwick::ui::kit().editing_field;
-         y += 4.0f)
-        h.click(ImVec2(dial.GetCenter().x, y));
-    ASSERT_NE(tarnwick::ui::kit().editing_field, 0u) << "no field under the Drive knob";
-    h.frame();  // the entry takes the keyboard
-    // What a host's text entry takes, the unit included, typed in one go
-    // over the selected text; what it refuses leaves the value.
+TEST(Editor, AValueTypedIntoAFieldIsSetWhenTheEntryIsFinished) {
+    // Read as the host's entry reads it (the unit too), a decimal comma as
+    // the point; a text that reads as no value leaves the value as it was,
+    // and so does Escape. Nothing is set while typing: never a prefix.
+    enum class End { Return, ClickElsewhere, Escape };
     struct Case {
         const char* typed;
+        End end;
         float value;
     };
-    const Case cases[] = {{"3 dB", 3.0f}, {"  7.5 dB ", 7.5f}, {"40", 24.0f},
-                          {"3dB", 24.0f}, {"nan", 24.0f},      {"+2", 2.0f}};
+    const Case cases[] = {
+        {"3 dB", End::Return, 3.0f},  {"  7.5 dB ", End::Return, 7.5f},
+        {"40", End::Return, 24.0f},   {"3dB", End::Return, 24.0f},
+        {"nan", End::Return, 24.0f},  {"+2", End::Return, 2.0f},
+        {"12,5", End::Return, 12.5f}, {"6,5 dB", End::ClickElsewhere, 6.5f},
+        {"1,5", End::Return, 1.5f},   {"1,2.5", End::Return, 1.5f},
+        {"9", End::Escape, 1.5f},     {"-0,3", End::Return, 0.0f},
+    };
+    EditorHarness h;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const float before = h.values[DRIVE];
+        h.click(h.centre_of("Drive value"));
+        ASSERT_NE(tarnwick::ui::kit().editing_field, 0u) << "the field did not open";
+        h.frame();      // the entry takes the keyboard
         h.ctrl = true;  // select all, then type over it
         h.press_key(ImGuiKey_A);
         h.ctrl = false;
         ImGui::GetIO().AddInputCharactersUTF8(c.typed);
         h.frame();
-        EXPECT_EQ(h.values[DRIVE], c.value) << c.typed;
+        EXPECT_EQ(h.values[DRIVE], before) << "set while typing";
+        if (c.end == End::Return) h.press_key(ImGuiKey_Enter);
+        if (c.end == End::Escape) h.press_key(ImGuiKey_Escape);
+        if (c.end == End::ClickElsewhere) h.click(h.centre_of("scope"));
+        h.frame();
+        EXPECT_EQ(h.values[DRIVE], c.value);
+        EXPECT_EQ(tarnwick::ui::kit().editing_field, 0u) << "still typing";
     }
 }
 

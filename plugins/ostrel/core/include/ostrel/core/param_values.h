@@ -55,6 +55,11 @@ std::string tidy_text(const ParamInfo& info, double normalized);
 /// the table writes it after it ("3 dB", any number of times), a value
 /// outside the range on the range's end; nothing when it does not parse.
 std::optional<float> parse_plain(const ParamInfo& info, std::string_view text);
+/// The plain value of a number typed into the editor's field: as
+/// parse_plain reads it, with a decimal comma taken as the point ("-0,3",
+/// "6,5 dB": users in decimal-comma countries type commas); nothing for a
+/// text with more than one separator.
+std::optional<float> parse_typed(const ParamInfo& info, std::string_view text);
 /// The normalized value of an entered text (parse_plain's, mapped); a switch
 /// never refuses: "on" or "true" in any letter case is on, all else off.
 std::optional<double> parse_text(const ParamInfo& info, std::string_view text);
