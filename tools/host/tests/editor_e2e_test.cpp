@@ -263,8 +263,13 @@ class OpenEditor {
     /// Presses and releases a key at the focus window, each at a time of its
     /// own as the X server stamps them.
     void press_key(KeySym sym) {
+        key_event(sym, KeyPress);
+        key_event(sym, KeyRelease);
+    }
+    /// One key event at the focus window (of the moment).
+    void key_event(KeySym sym, int type) {
         const Window target = focus();
-        for (int type : {KeyPress, KeyRelease}) {
+        {
             XEvent e{};
             e.xkey.type = type;
             e.xkey.display = display_;
@@ -277,6 +282,18 @@ class OpenEditor {
                        &e);
         }
         XSync(display_, False);
+    }
+    /// The pointer goes from the editor to another window of the host.
+    void pointer_leaves() {
+        XEvent e{};
+        e.xcrossing.type = LeaveNotify;
+        e.xcrossing.display = display_;
+        e.xcrossing.window = editor_window();
+        e.xcrossing.mode = NotifyNormal;
+        e.xcrossing.detail = NotifyNonlinear;
+        XSendEvent(display_, e.xcrossing.window, True, LeaveWindowMask, &e);
+        XSync(display_, False);
+        frames(1);
     }
     /// The editor's own window inside the parent (the one that shows: a
     /// host's own input-only windows beside it do not count).
@@ -692,6 +709,49 @@ TEST(EditorOnScreen, EveryClickOnAFieldGivesItTheKeyboard) {
         }
         XDestroyWindow(d, host_focus);
     }
+}
+
+TEST(EditorOnScreen, TypingIntoAFieldHoldsThroughTheHostsFocusWindowRoundAfterRound) {
+    // As in Ardour's plug-in window: the host's toplevel takes the keyboard
+    // to its focus window just after the click (the window manager activates
+    // it), and the release of Return, typed last, goes where the focus is
+    // once the field let go of it: the host. Between entries the user clicks
+    // elsewhere in the host. Each entry, typed with a decimal comma, arrives.
+    auto p = make_plugin();
+    const clap_id drive = *p->find_param("Drive");
+    OpenEditor editor(*p);
+    Display* d = editor.display();
+    const Window host_focus =
+        XCreateWindow(d, editor.parent(), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+    XSelectInput(d, host_focus, KeyPressMask | KeyReleaseMask);
+    XMapWindow(d, host_focus);
+    XSetInputFocus(d, host_focus, RevertToParent, CurrentTime);
+    XSync(d, False);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(::testing::Message() << "entry " << round + 1);
+        editor.click("Drive value");
+        XSetInputFocus(d, host_focus, RevertToParent, CurrentTime);  // the toplevel's own
+        XSync(d, False);
+        editor.frames(2);
+        ASSERT_EQ(editor.focus(), editor.editor_window()) << "the field took the keyboard back";
+        const int whole = 1 + round % 20;
+        for (const char c : std::to_string(whole) + ",5")
+            editor.press_key(c == ',' ? XK_comma : XK_0 + static_cast<KeySym>(c - '0'));
+        editor.key_event(XK_Return, KeyPress);
+        editor.frames(3);
+        editor.key_event(XK_Return, KeyRelease);  // at the host now
+        editor.frames(2);
+        EXPECT_EQ(editor.focus(), host_focus) << "the host has its keyboard back";
+        double value = 0.0;
+        params_of(*p).get_value(p->plugin(), drive, &value);
+        EXPECT_NEAR(value * 24.0, whole + 0.5, 1e-4);
+        XEvent e;
+        while (XCheckWindowEvent(d, host_focus, KeyPressMask, &e))
+            EXPECT_EQ(e.xkey.keycode, XKeysymToKeycode(d, XK_Return))
+                << "a typed key reached the host";
+        editor.pointer_leaves();
+    }
+    XDestroyWindow(d, host_focus);
 }
 
 TEST(EditorOnScreen, DestroyingThePluginWithItsEditorOpenUnregistersEverything) {

@@ -232,6 +232,16 @@ void GlWindow::key_changed(ImGuiIO& io, int key, bool down) {
     }
 }
 
+void GlWindow::release_held_keys(ImGuiIO& io) {
+    for (int k = 0; k < KEY_SLOTS; ++k) {
+        io.KeysDown[k] = false;
+        key_pressed_this_tick_[k] = false;
+        key_release_pending_[k] = false;
+    }
+    io.KeyShift = io.KeyCtrl = io.KeyAlt = io.KeySuper = false;
+    input_arrived();
+}
+
 void GlWindow::end_of_tick(ImGuiIO& io) {
     for (int b = 0; b < 3; ++b) {
         if (release_pending_[b]) {

@@ -203,6 +203,10 @@ class Win32GlWindow final : public GlWindow {
             if (GetFocus() == hwnd_) SetFocus(host_focus_target());
             holding_focus_ = false;
         }
+        if (need == KeyboardNeed::Nothing && need_ != KeyboardNeed::Nothing) {
+            ImGui::SetCurrentContext(imgui_);
+            release_held_keys(ImGui::GetIO());
+        }
         need_ = need;
         pressed_ = false;
     }
@@ -351,6 +355,7 @@ class Win32GlWindow final : public GlWindow {
                 return handle_key(message, w, l, io);
             case WM_KILLFOCUS:
                 holding_focus_ = false;  // the host moved the focus on
+                release_held_keys(io);   // their releases go where it went
                 return 0;
             default:
                 return -1;

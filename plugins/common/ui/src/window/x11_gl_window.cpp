@@ -163,7 +163,12 @@ class X11GlWindow final : public GlWindow {
 
     /// Holds the input focus while the editor needs keys and gives it back to
     /// the window that had it after. Taken when the need arises or on a press
-    /// in the editor, never by itself later (the host may have moved it on).
+    /// in the editor, never by itself later (the host may have moved it on),
+    /// but for a field being typed into: a host that takes the focus right
+    /// after the press (a GTK toplevel's focus window, as the window manager
+    /// activates it) while the pointer stays in the editor gets it taken back,
+    /// a few times at most. Keys held when the need ends are let go: their
+    /// releases go to the host.
     void follow_keyboard_need() {
         if (dead_) return;
         const KeyboardNeed need = need_now_;
@@ -172,14 +177,19 @@ class X11GlWindow final : public GlWindow {
         {
             ErrorTrap trap(display_);
             XGetInputFocus(display_, &current, &revert);
+            const bool taken_from_entry = need == KeyboardNeed::Text &&
+                                          need_ == KeyboardNeed::Text && !holding_focus_ &&
+                                          pointer_inside_ && retakes_left_ > 0;
             // A press that needs keys takes them whatever window holds the
             // focus now: the host may have taken it back unannounced (under
             // a grab, or through a focus window of its own).
             const bool take = need != KeyboardNeed::Nothing &&
-                              (pressed_ || (need_ == KeyboardNeed::Nothing && !holding_focus_));
+                              (pressed_ || (need_ == KeyboardNeed::Nothing && !holding_focus_) ||
+                               taken_from_entry);
+            if (taken_from_entry) --retakes_left_;
             if (take) {
                 if (current != window_) {
-                    host_focus_ = current;
+                    if (!taken_from_entry) host_focus_ = current;
                     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
                 }
                 holding_focus_ = true;
@@ -194,6 +204,10 @@ class X11GlWindow final : public GlWindow {
             // The window that had the focus is gone: the host's window takes it.
             ErrorTrap trap(display_);
             XSetInputFocus(display_, parent_, RevertToParent, CurrentTime);
+        }
+        if (need == KeyboardNeed::Nothing && need_ != KeyboardNeed::Nothing) {
+            ImGui::SetCurrentContext(imgui_);
+            release_held_keys(ImGui::GetIO());
         }
         need_ = need;
         pressed_ = false;
@@ -422,12 +436,15 @@ class X11GlWindow final : public GlWindow {
     void handle(const XEvent& e, ImGuiIO& io) {
         switch (e.type) {
             case MotionNotify:
+                pointer_inside_ = true;
                 pointer_moved(io, ImVec2(static_cast<float>(e.xmotion.x) / scale_,
                                          static_cast<float>(e.xmotion.y) / scale_));
                 modifiers(e.xmotion.state, io);
                 break;
             case LeaveNotify:
                 if (!any_button_down(io)) pointer_moved(io, ImVec2(-FLT_MAX, -FLT_MAX));
+                // A window manager's grab for a click is no leaving.
+                if (e.xcrossing.mode == NotifyNormal) pointer_inside_ = false;
                 break;
             case ButtonPress:
             case ButtonRelease:
@@ -441,8 +458,11 @@ class X11GlWindow final : public GlWindow {
                 // The host (or the window manager) moved the focus on; the
                 // pointer's and our children's notices are not that.
                 if (e.xfocus.window == window_ && e.xfocus.mode == NotifyNormal &&
-                    e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior)
+                    e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior) {
                     holding_focus_ = false;
+                    // Keys down now come up where the focus went.
+                    release_held_keys(io);
+                }
                 break;
             case DestroyNotify:
                 dead_ = true;
@@ -468,6 +488,8 @@ class X11GlWindow final : public GlWindow {
         if (down) {
             button_pressed(io, b);
             pressed_ = true;
+            pointer_inside_ = true;
+            retakes_left_ = MAX_RETAKES;
         } else {
             button_released(io, b);
         }
@@ -492,6 +514,7 @@ class X11GlWindow final : public GlWindow {
             return;
         }
         const bool down = e.type == KeyPress;
+        if (down && e.xkey.send_event == False) retakes_left_ = 0;  // the user types here
         key_changed(io, k, down);
         if (sym == XK_Shift_L || sym == XK_Shift_R) io.KeyShift = down;
         if (sym == XK_Control_L || sym == XK_Control_R) io.KeyCtrl = down;
@@ -546,6 +569,11 @@ class X11GlWindow final : public GlWindow {
     KeyboardNeed need_ = KeyboardNeed::Nothing;
     bool holding_focus_ = false;
     bool pressed_ = false;
+    // Whether the pointer is in the window (since a press or motion, until it
+    // left), and how often a field may still take the focus back.
+    bool pointer_inside_ = false;
+    static constexpr int MAX_RETAKES = 3;
+    int retakes_left_ = 0;
     Window host_focus_ = None;
     std::vector<XEvent> to_forward_;
     // The keys passed on lately, to know them when a host hands them back.

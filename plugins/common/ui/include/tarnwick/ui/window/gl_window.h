@@ -184,6 +184,9 @@ class GlWindow {
     void button_released(ImGuiIO& io, int button);
     /// Keys likewise: a tap within one tick still reaches that frame.
     void key_changed(ImGuiIO& io, int key, bool down);
+    /// Every key and modifier up, as when the keyboard goes elsewhere: their
+    /// releases will not reach the editor (a key left down repeats).
+    void release_held_keys(ImGuiIO& io);
     /// After each drawn frame: lets deferred releases through.
     void end_of_tick(ImGuiIO& io);
 
