@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "tarnwick/ui/kit_context.h"
 #include "tarnwick/ui/palette.h"
@@ -17,6 +18,20 @@ WindowSize to_pixels(WindowSize logical, float scale) {
         return static_cast<std::uint32_t>(std::clamp(pixels, 0.0, double{MAX_EDITOR_SIDE}));
     };
     return {px(logical.width), px(logical.height)};
+}
+
+ImVec2 display_size_of(WindowSize pixels, float scale) {
+    const auto side = [scale](std::uint32_t px) {
+        const auto want = static_cast<int>(px);
+        float points = static_cast<float>(px) / scale;
+        // The renderers' own single-precision product, truncated.
+        while (static_cast<int>(points * scale) < want)
+            points = std::nextafter(points, std::numeric_limits<float>::infinity());
+        while (points > 0.0f && static_cast<int>(points * scale) > want)
+            points = std::nextafter(points, 0.0f);
+        return points;
+    };
+    return {side(pixels.width), side(pixels.height)};
 }
 
 bool EditorGlue::set_scale_factor(float factor) {
@@ -49,8 +64,10 @@ bool EditorGlue::apply_pending_resize(const std::function<bool(WindowSize)>& ask
 
 void EditorGlue::show_resizable_area(const std::function<void()>& content) {
     const ImGuiIO& io = ImGui::GetIO();
+    // The layout takes the logical size (the display, in whole pixels, lies
+    // within a fraction of a point of it at a fractional scale).
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::SetNextWindowSize(ImVec2(std::round(io.DisplaySize.x), std::round(io.DisplaySize.y)));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
@@ -62,8 +79,11 @@ void EditorGlue::show_resizable_area(const std::function<void()>& content) {
         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBackground;
     ImGui::Begin("##editor", nullptr, flags);
     ImGui::PopStyleVar(3);
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    paint_window_background(window->DrawList, window->Rect().Min, window->Rect().Max);
+    // Edge to edge: over every pixel of the display.
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    painter->PushClipRect(ImVec2(0.0f, 0.0f), io.DisplaySize, false);
+    paint_window_background(painter, ImVec2(0.0f, 0.0f), io.DisplaySize);
+    painter->PopClipRect();
     content();
     resize_corner();
     ImGui::End();
@@ -79,15 +99,24 @@ void EditorGlue::resize_corner() {
     kit().item_rects["resize corner"] = ImRect(corner_min, corner_max);
     const bool hovered = ImGui::IsItemHovered();
     const bool active = ImGui::IsItemActive();
+    // The size follows the pointer's way from where it was pressed: a press
+    // and release in place changes nothing, and each new size is asked once.
+    if (ImGui::IsItemActivated()) {
+        drag_from_ = io.MousePos;
+        drag_size_ = window_.size();
+    }
     if (active && ImGui::IsMousePosValid()) {
-        const auto side = [](float v, std::uint32_t floor) {
-            const double rounded = std::round(static_cast<double>(v));
+        const auto side = [](std::uint32_t from, float moved, std::uint32_t floor) {
+            const double rounded =
+                std::round(static_cast<double>(from) + static_cast<double>(moved));
             return std::max(static_cast<std::uint32_t>(std::max(rounded, 0.0)), floor);
         };
         const WindowSize desired{
-            side(io.MousePos.x - window_min.x + 6.0f, window_.min_size().width),
-            side(io.MousePos.y - window_min.y + 6.0f, window_.min_size().height)};
-        window_.request_size(desired);
+            side(drag_size_.width, io.MousePos.x - drag_from_.x, window_.min_size().width),
+            side(drag_size_.height, io.MousePos.y - drag_from_.y, window_.min_size().height)};
+        const WindowSize now = current_size();
+        if (desired.width != now.width || desired.height != now.height)
+            window_.request_size(desired);
     }
     if (hovered || active) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
 

@@ -19,6 +19,12 @@ inline constexpr float RESIZE_CORNER_SIZE = 12.0f;
 /// and kept within MAX_EDITOR_SIDE.
 WindowSize to_pixels(WindowSize logical, float scale);
 
+/// The display size the toolkit draws a window of `pixels` at `scale` with:
+/// its size in points, fractional where the pixels do not divide by the
+/// scale, so that the renderers (which truncate the display size times the
+/// scale) fill every pixel of the window, edge to edge.
+ImVec2 display_size_of(WindowSize pixels, float scale);
+
 class EditorGlue {
   public:
     explicit EditorGlue(EditorWindowState& window_state) : window_(window_state) {}
@@ -47,6 +53,9 @@ class EditorGlue {
 
     EditorWindowState& window_;
     float scale_ = 1.0f;
+    // A corner drag: where the pointer was pressed and the size then.
+    ImVec2 drag_from_{};
+    WindowSize drag_size_{};
 };
 
 }  // namespace tarnwick::ui
