@@ -110,8 +110,11 @@ class OpenEditor {
     /// Opens the editor and runs `first_frames` frames.
     /// With `argb`, the parent is a 32-bit window with an alpha channel, as
     /// composited hosts make them.
-    explicit OpenEditor(tarnwick::host::HostedPlugin& p, int first_frames = 3, bool argb = false)
-        : p_(p) {
+    explicit OpenEditor(tarnwick::host::HostedPlugin& p, int first_frames = 3, bool argb = false,
+                        double scale = 1.0)
+        : p_(p), scale_(scale) {
+        const unsigned width = static_cast<unsigned>(std::lround(980 * scale));
+        const unsigned height = static_cast<unsigned>(std::lround(640 * scale));
         // A freshly started Xvfb may take a moment to accept connections.
         for (int attempt = 0; attempt < 50 && display_ == nullptr; ++attempt) {
             display_ = XOpenDisplay(nullptr);
@@ -129,19 +132,20 @@ class OpenEditor {
                                          AllocNone);
             a.border_pixel = 0;
             a.background_pixel = 0;
-            parent_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, 980, 640, 0, 32,
-                                    InputOutput, argb_visual.visual,
+            parent_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, width, height, 0,
+                                    32, InputOutput, argb_visual.visual,
                                     CWColormap | CWBorderPixel | CWBackPixel, &a);
         } else {
             if (argb) ADD_FAILURE() << "this X server has no 32-bit TrueColor visual";
-            parent_ =
-                XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 980, 640, 0, 0, 0);
+            parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, width,
+                                          height, 0, 0, 0);
         }
         XSelectInput(display_, parent_, KeyPressMask | KeyReleaseMask);
         XMapWindow(display_, parent_);
         XSync(display_, False);
         gui_ = p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
         EXPECT_TRUE(gui_->create(p.plugin(), CLAP_WINDOW_API_X11, false));
+        if (scale != 1.0) EXPECT_TRUE(gui_->set_scale(p.plugin(), scale));
         clap_window_t w{};
         w.api = CLAP_WINDOW_API_X11;
         w.x11 = parent_;
@@ -192,9 +196,12 @@ class OpenEditor {
         send(MotionNotify, x + dx, y + dy);
         send(ButtonRelease, x + dx, y + dy);
     }
+    /// An event at logical (x, y) in the editor's own window.
     void send(int type, int x, int y, unsigned button = Button1) {
         const Window editor = editor_window();
         ASSERT_NE(editor, 0u);
+        x = static_cast<int>(std::lround(x * scale_));
+        y = static_cast<int>(std::lround(y * scale_));
         XEvent e{};
         if (type == MotionNotify) {
             e.xmotion.type = type;
@@ -337,6 +344,32 @@ class OpenEditor {
         XSync(display_, False);
         frames(2);
     }
+    /// A click on a named control, the pointer gone from the window before
+    /// the editor's next frame (a quick hand).
+    void click_and_leave(const char* control) {
+        const Point at = centre_of(control);
+        const Window editor = editor_window();
+        for (int type : {ButtonPress, ButtonRelease, LeaveNotify}) {
+            XEvent e{};
+            e.xany.type = type;
+            e.xany.display = display_;
+            e.xany.window = editor;
+            if (type == LeaveNotify) {
+                e.xcrossing.mode = NotifyNormal;
+                e.xcrossing.detail = NotifyNonlinear;
+                e.xcrossing.state = 0;  // no button held
+            } else {
+                e.xbutton.x = static_cast<int>(std::lround(at.x * scale_));
+                e.xbutton.y = static_cast<int>(std::lround(at.y * scale_));
+                e.xbutton.button = Button1;
+                e.xbutton.same_screen = True;
+            }
+            XSendEvent(display_, editor, True,
+                       ButtonPressMask | ButtonReleaseMask | LeaveWindowMask, &e);
+        }
+        XSync(display_, False);
+        frames(3);
+    }
     /// The pointer leaves the editor's window.
     void leave() {
         XEvent e{};
@@ -355,8 +388,18 @@ class OpenEditor {
         parent_ = 0;
     }
 
+    /// Resize requests granted, as a host does: its window takes the size.
+    void host_grants_resizes() {
+        p_.on_request_resize = [this](std::uint32_t w, std::uint32_t h) {
+            XResizeWindow(display_, parent_, w, h);
+            XSync(display_, False);
+            return true;
+        };
+    }
+
   private:
     tarnwick::host::HostedPlugin& p_;
+    double scale_ = 1.0;
     Display* display_ = nullptr;
     Window parent_ = 0;
     const clap_plugin_gui_t* gui_ = nullptr;
@@ -1019,6 +1062,65 @@ TEST(EditorOnScreen, GuiCallsFollowTheTable) {
     EXPECT_FALSE(gui->hide(p->plugin()));
     EXPECT_FALSE(gui->set_transient(p->plugin(), nullptr));
     gui->destroy(p->plugin());
+}
+
+TEST(EditorOnScreen, AtEveryScaleThePictureIsAWholeFreshFrameEdgeToEdge) {
+    // Fractional scales, before and after the corner is dragged (where the
+    // window's pixel size rounds, the picture must fill it), and a click on
+    // the corner that changes nothing.
+    const struct {
+        double scale;
+        int dx, dy;  // the drag, in points (0: none)
+    } cases[] = {{1.25, 122, 77}, {1.333, 0, 0},    {1.333, 41, 33}, {1.5, 103, 64},
+                 {1.75, 88, 54},  {1.75, -40, -20}, {1.15, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.scale << " dragged by " << c.dx << ", " << c.dy);
+        auto p = make_plugin();
+        OpenEditor editor(*p, 3, false, c.scale);
+        editor.host_grants_resizes();
+        if (c.dx != 0 || c.dy != 0) editor.drag_corner(c.dx, c.dy);
+        editor.leave();
+        editor.frames(3);
+        const std::vector<unsigned long> kept = editor.picture();
+        XWindowAttributes a{};
+        XGetWindowAttributes(editor.display(), editor.parent(), &a);
+        // No black line at an edge: the editor's background reaches every one.
+        const auto black = [&](int x, int y) {
+            return (kept[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) +
+                         static_cast<std::size_t>(x)] &
+                    0xffffff) == 0;
+        };
+        int black_edge_pixels = 0;
+        for (int x = 0; x < a.width; ++x)
+            black_edge_pixels += black(x, 0) + black(x, a.height - 1);
+        for (int y = 0; y < a.height; ++y)
+            black_edge_pixels += black(0, y) + black(a.width - 1, y);
+        EXPECT_EQ(black_edge_pixels, 0) << a.width << " x " << a.height;
+        editor.cover_and_uncover();
+        EXPECT_EQ(pixels_apart(kept, editor.picture()), 0u) << a.width << " x " << a.height;
+    }
+}
+
+TEST(EditorOnScreen, AClickOnTheCornerWithoutMovingChangesNothing) {
+    // Nor is the grip left looking hovered once the pointer has gone.
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        auto p = make_plugin();
+        const auto asked = record_resizes(*p, true);
+        OpenEditor editor(*p, 3, false, scale);
+        editor.leave();
+        const std::vector<unsigned long> before = editor.picture();
+        for (int click = 0; click < 10; ++click)
+            editor.click_and_leave("resize corner");
+        EXPECT_EQ(p->resize_requests, 0);
+        EXPECT_EQ(p->dirty_marks, 0);
+        const auto* gui = p->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        std::uint32_t w = 0, h = 0;
+        gui->get_size(p->plugin(), &w, &h);
+        EXPECT_EQ(w, static_cast<std::uint32_t>(980 * scale));
+        EXPECT_EQ(h, static_cast<std::uint32_t>(640 * scale));
+        EXPECT_EQ(pixels_apart(before, editor.picture()), 0u) << "the grip looks hovered";
+    }
 }
 
 }  // namespace

@@ -160,7 +160,13 @@ void draw_editor(ControlValues& values, EditorState& state) {
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(state.hint.c_str());
     kit().item_rects["help"] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    state.below_displays_height = ImGui::GetItemRectMax().y - below_top;
+    // At a fractional scale the positions round to whole points, so the
+    // height measured can alternate by a point from frame to frame: then the
+    // larger stays, and the layout settles.
+    const float measured = ImGui::GetItemRectMax().y - below_top;
+    const float last = state.below_displays_height;
+    state.below_displays_height =
+        last > 0.0f && std::abs(measured - last) <= 1.0f ? std::max(measured, last) : measured;
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();

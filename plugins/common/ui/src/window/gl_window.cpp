@@ -109,7 +109,7 @@ void GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, W
     const auto now = std::chrono::steady_clock::now();
     io.DeltaTime = std::max(std::chrono::duration<float>(now - last_tick_).count(), 1e-4f);
     last_tick_ = now;
-    io.DisplaySize = ImVec2(static_cast<float>(logical.width), static_cast<float>(logical.height));
+    io.DisplaySize = display_size_of(to_pixels(logical, scale), scale);
     io.DisplayFramebufferScale = ImVec2(scale, scale);
     if (renderer_ == GlRenderer::Core32) {
         ImGui_ImplOpenGL3_NewFrame();
@@ -120,9 +120,11 @@ void GlWindow::draw_frame(ImGuiContext* ctx, const WindowCallbacks& callbacks, W
     if (callbacks.on_frame) callbacks.on_frame(ctx);
     ImGui::Render();
 
-    // Input keeps frames coming until one equals the frame before it.
+    // Input and lost contents (a new size: the layout measures itself
+    // against its last frame) keep frames coming until one equals the frame
+    // before it.
     const std::uint64_t picture = picture_hash(*ImGui::GetDrawData());
-    settling_ = input_ || (settling_ && picture != last_picture_);
+    settling_ = input_ || must_present_ || (settling_ && picture != last_picture_);
     input_ = false;
     last_picture_ = picture;
     if (picture == presented_picture_ && !must_present_ && !capture_requested_) return;

@@ -6,6 +6,7 @@
 
 #include <windowsx.h>
 
+#include <cfloat>
 #include <cstring>
 #include <string>
 
@@ -331,6 +332,15 @@ class Win32GlWindow final : public GlWindow {
         switch (message) {
             case WM_MOUSEMOVE:
                 mouse_at();
+                if (!tracking_leave_) {
+                    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
+                    tracking_leave_ = TrackMouseEvent(&track) != FALSE;
+                }
+                return 0;
+            case WM_MOUSELEAVE:
+                // Gone, unless a drag holds the pointer (it goes on outside).
+                tracking_leave_ = false;
+                if (GetCapture() != hwnd_) pointer_moved(io, ImVec2(-FLT_MAX, -FLT_MAX));
                 return 0;
             case WM_LBUTTONDOWN:
                 return button(0, true);
@@ -417,6 +427,7 @@ class Win32GlWindow final : public GlWindow {
     KeyboardNeed need_ = KeyboardNeed::Nothing;
     bool holding_focus_ = false;
     bool pressed_ = false;
+    bool tracking_leave_ = false;  ///< Windows tells us when the pointer leaves
     HWND host_focus_ = nullptr;
     HGLRC context_ = nullptr;
     ImGuiContext* imgui_ = nullptr;

@@ -442,7 +442,11 @@ class X11GlWindow final : public GlWindow {
                 modifiers(e.xmotion.state, io);
                 break;
             case LeaveNotify:
-                if (!any_button_down(io)) pointer_moved(io, ImVec2(-FLT_MAX, -FLT_MAX));
+                // Gone unless a button is held (a drag goes on outside); the
+                // event's own state tells, the toolkit may still hold a
+                // release back for its next frame.
+                if ((e.xcrossing.state & (Button1Mask | Button2Mask | Button3Mask)) == 0)
+                    pointer_moved(io, ImVec2(-FLT_MAX, -FLT_MAX));
                 // A window manager's grab for a click is no leaving.
                 if (e.xcrossing.mode == NotifyNormal) pointer_inside_ = false;
                 break;
@@ -521,13 +525,6 @@ class X11GlWindow final : public GlWindow {
         if (down && n > 0 && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f) {
             io.AddInputCharactersUTF8(text);
         }
-    }
-
-    static bool any_button_down(const ImGuiIO& io) {
-        for (bool down : io.MouseDown) {
-            if (down) return true;
-        }
-        return false;
     }
 
     static void modifiers(unsigned state, ImGuiIO& io) {
