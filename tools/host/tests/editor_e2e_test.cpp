@@ -1030,7 +1030,11 @@ TEST(EditorOnScreen, WhatItKeepsOnScreenIsTheFrameItWouldDrawAfresh) {
     editor.leave();
     play(20, 0.9f);
     same_as_afresh("resized");
-    // And a fresh editor, opened on what the old one showed.
+    // And a fresh editor, opened on what the old one showed: the transport
+    // stopped first, so that the meters rest however long the opening takes
+    // (they also rest once no audio came for half a second).
+    p->stop_processing();
+    editor.frames(2);
     const std::vector<unsigned long> kept = editor.picture();
     editor.reopen();
     EXPECT_EQ(pixels_apart(kept, editor.picture()), 0u) << "a fresh editor";
