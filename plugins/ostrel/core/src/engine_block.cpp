@@ -14,6 +14,7 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t CHUNK = tarnwick::dsp::Oversampler::MAX_BLOCK;
+static_assert(SignalChunk::FRAMES == CHUNK);
 /// Below this many frames the FIR stages run frame by frame: filling the
 /// lanes' histories would cost more than the lanes save.
 constexpr std::uint32_t MIN_LANE_FRAMES = 8;
@@ -29,17 +30,27 @@ void Engine::process_frames(float* left, float* right, std::uint32_t frames, Lis
     }
 }
 
-// The 4x signal path with the channels in lanes (left in lane 0, right in
-// lane 1; a mono engine's lane 1 runs on silence), then
-// the meters in the reference's order: the left channel's four
-// values, then the right's, frame after frame.
+// The 4x signal path over a chunk, in stages: split; envelope, clips and the
+// plain clipper; the clip's correction; the first safety pass; the second
+// and the clamp; the meter bands and the listen choice; the meters. Each
+// stage runs the reference's operations for one 4x sample of both channels
+// (left in lane 0, right in lane 1; a mono engine's second lanes run on
+// silence) and hands its results on in the chunk's records. In step s stage
+// k takes sample s - k, so no stage waits for another within a step and the
+// processor runs them side by side; each filter's recurrence is the only
+// chain from one step to the next. The meters take the values in the
+// reference's order (the left channel's four, then the right's, frame after
+// frame), a few steps behind.
 void Engine::Steps::signal_path(Engine& e, const Upsampled& upsampled, Listened& listened,
                                 Histories& history,
                                 const std::array<FrameConstants, CHUNK_FRAMES>& constants,
                                 std::uint32_t frames, ListenMode listen) {
+    using tarnwick::dsp::clamp_symmetric;
     using tarnwick::dsp::F32x4;
+    using tarnwick::dsp::svf_tick;
     using tarnwick::dsp::SvfState;
     const bool stereo = e.channel_count_ == 2;
+    const std::size_t channels = stereo ? 2 : 1;
     const SignalCoefficients cf = e.coefficients_;
     const auto filters = FilterCoefficients<F32x4>::of(cf);
     SignalState left = e.channels_[0].signal;
@@ -54,29 +65,101 @@ void Engine::Steps::signal_path(Engine& e, const Upsampled& upsampled, Listened&
             }
         },
         lanes, left, right);
-    SignalState* const envelopes[] = {&left, stereo ? &right : nullptr};
+    SignalState* const envelopes[] = {&left, &right};
+    SignalChunk& chunk = e.chunk_;
+    const std::size_t samples = 4 * static_cast<std::size_t>(frames);
 
-    std::array<Sample4x, 4> right_samples{};
-    for (std::uint32_t f = 0; f < frames; ++f) {
+    // Each stage's work on sample n (of frame n / 4).
+    const auto split = [&](std::size_t n) {
+        const float l = upsampled[0][n / 4][n % 4];
+        const float r = stereo ? upsampled[1][n / 4][n % 4] : 0.0f;
+        lanes.split.both.tick(filters.split, F32x4::of({l, r, l, r})).store(chunk.split[n].data());
+    };
+    const auto clips = [&](std::size_t n) {
+        const FrameConstants& k = constants[n / 4];
+        std::array<float, 4>& clip = chunk.clip[n];
+        for (std::size_t c = 0; c < 2; ++c) {
+            const float sub = chunk.split[n][c], top = chunk.split[n][2 + c];
+            float room = 0.0f, clipped_top = 0.0f, plain = 0.0f;
+            if (c < channels) {
+                SignalState& ch = *envelopes[c];
+                update_envelope(ch, cf, std::fabs(sub));
+                room = room_left(k.ceiling, ch.sub_envelope);
+                clipped_top = clip_top<FastTanh>(top, room, k.soft);
+                plain = knee_clip<FastTanh>(top + sub, k.plain_knee_start, k.plain_knee_width,
+                                            k.ceiling);
+            }
+            clip[c] = clipped_top - top;
+            clip[2 + c] = top + sub;
+            chunk.plain[n][c] = plain;
+            chunk.room[n][c] = room;
+            chunk.top_magnitude[n][c] = std::fabs(top);
+        }
+    };
+    const auto correction = [&](std::size_t n) {
+        const F32x4 recombined = F32x4::load_low(&chunk.clip[n][2]);
+        const F32x4 corrected = recombined + svf_tick(filters.highpass, lanes.clip_correction,
+                                                      F32x4::load_low(&chunk.clip[n][0]));
+        corrected.store_low(chunk.corrected[n].data());
+    };
+    // A safety pass; after the last one the output is clamped.
+    const auto safety_pass = [&](std::size_t n, auto& state, const auto& in, auto& out, bool last) {
+        const F32x4 ceiling(constants[n / 4].ceiling);
+        const F32x4 v = F32x4::load_low(in[n].data());
+        const F32x4 after = v + svf_tick(filters.highpass, state, clamp_symmetric(v, ceiling) - v);
+        (last ? clamp_symmetric(after, ceiling) : after).store_low(out[n].data());
+    };
+    const auto bands = [&](std::size_t n) {
+        const F32x4 output = F32x4::load_low(chunk.output[n].data());
+        const F32x4 recombined = F32x4::load_low(&chunk.clip[n][2]);
+        const F32x4 plain = F32x4::load_low(chunk.plain[n].data());
+        const auto [engine_change, plain_change] =
+            lanes.change.tick(filters.change, output - recombined, plain - recombined);
+        tarnwick::dsp::low_halves(engine_change, plain_change).store(chunk.change[n].data());
+        listened_signal(listen, output, plain, recombined).store_low(chunk.listened[n].data());
+    };
+    // The meters take a frame's values in the reference's order: the left
+    // channel's four samples, then the right's.
+    EngineMeters meters = e.meters_;  // in registers for the chunk
+    const float mean_square_coefficient = e.mean_square_coefficient_;
+    const auto meter_frame = [&](std::size_t f) {
         const FrameConstants& k = constants[f];
         history[f] = ScopeHistory::start_frame();
-        // The left channel's values go to the meters as they come; the
-        // right's wait for the left's four.
-        for (std::size_t j = 0; j < 4; ++j) {
-            const F32x4 x =
-                F32x4::of({upsampled[0][f][j], stereo ? upsampled[1][f][j] : 0.0f, 0.0f, 0.0f});
-            const auto lane_samples =
-                sub_safe_clip<F32x4, FastTanh>(lanes, envelopes, cf, filters, x, listen, k);
-            meter_4x(e, lane_samples[0], k, &history[f]);
-            listened[0][f][j] = lane_samples[0].listened;
-            right_samples[j] = lane_samples[1];
+        for (std::size_t c = 0; c < channels; ++c) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                const std::size_t n = 4 * f + j;
+                const Sample4x s{chunk.listened[n][c],   chunk.split[n][c],
+                                 chunk.room[n][c],       chunk.change[n][c],
+                                 chunk.change[n][2 + c], chunk.top_magnitude[n][c]};
+                meters.add_4x(s, k, mean_square_coefficient);
+                if (c == 0) ScopeHistory::add_4x(history[f], s);
+                listened[c][f][j] = s.listened;
+            }
         }
-        if (!stereo) continue;
-        for (std::size_t j = 0; j < 4; ++j) {
-            meter_4x(e, right_samples[j], k, nullptr);
-            listened[1][f][j] = right_samples[j].listened;
-        }
+    };
+
+    // Three passes over the chunk, each with few enough filters that their
+    // states and coefficients stay in registers; within a pass, stage k works
+    // on sample s - k in step s.
+    const auto runs = [samples](std::size_t s, std::size_t k) { return s >= k && s - k < samples; };
+    for (std::size_t s = 0; s < samples + 1; ++s) {
+        if (runs(s, 0)) split(s);
+        if (runs(s, 1)) clips(s - 1);
     }
+    for (std::size_t s = 0; s < samples + 2; ++s) {
+        if (runs(s, 0)) correction(s);
+        if (runs(s, 1))
+            safety_pass(s - 1, lanes.safety[0], chunk.corrected, chunk.after_first, false);
+        if (runs(s, 2)) safety_pass(s - 2, lanes.safety[1], chunk.after_first, chunk.output, true);
+    }
+    // The meter bands a frame at a time, the meters a frame behind them.
+    for (std::size_t f = 0; f < frames; ++f) {
+        for (std::size_t j = 0; j < 4; ++j)
+            bands(4 * f + j);
+        if (f > 0) meter_frame(f - 1);
+    }
+    meter_frame(frames - 1);
+    e.meters_ = meters;
 
     for_each_filter(
         [](const auto& packed, auto& l, auto& r) {

@@ -33,6 +33,9 @@ class F32x4 {
     /// Four floats from memory (any alignment), and back.
     static F32x4 load(const float* from);
     void store(float* to) const;
+    /// Two floats into lanes 0-1 (zeros above), and lanes 0-1 back.
+    static F32x4 load_low(const float* from);
+    void store_low(float* to) const;
 
     friend F32x4 operator+(F32x4 a, F32x4 b);
     friend F32x4 operator-(F32x4 a, F32x4 b);
@@ -103,6 +106,13 @@ inline F32x4 F32x4::load(const float* from) {
 inline void F32x4::store(float* to) const {
     _mm_storeu_ps(to, v_);
 }
+inline F32x4 F32x4::load_low(const float* from) {
+    // (__m128i may alias any data.)
+    return F32x4(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))));
+}
+inline void F32x4::store_low(float* to) const {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_castps_si128(v_));
+}
 
 inline F32x4 operator+(F32x4 a, F32x4 b) {
     return F32x4(_mm_add_ps(a.v_, b.v_));
@@ -148,6 +158,12 @@ inline F32x4 F32x4::load(const float* from) {
 }
 inline void F32x4::store(float* to) const {
     vst1q_f32(to, v_);
+}
+inline F32x4 F32x4::load_low(const float* from) {
+    return F32x4(vcombine_f32(vld1_f32(from), vdup_n_f32(0.0f)));
+}
+inline void F32x4::store_low(float* to) const {
+    vst1_f32(to, vget_low_f32(v_));
 }
 
 // (The build never lets the compiler fuse a multiply and an add: they stay

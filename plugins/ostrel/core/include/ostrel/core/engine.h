@@ -22,6 +22,7 @@
 #include "ostrel/core/result.h"
 #include "ostrel/core/scope_history.h"
 #include "ostrel/core/settings.h"
+#include "ostrel/core/signal_chunk.h"
 #include "ostrel/core/sub_safe_clip.h"
 #include "tarnwick/dsp/oversampler.h"
 
@@ -111,6 +112,7 @@ class Engine {
     EngineMeters meters_{};
     float mean_square_coefficient_ = 0.0f;
     ScopeHistory history_{};
+    SignalChunk chunk_{};  ///< the fast path's records between its stages
     std::uint64_t dry_write_index_ = 0;
     bool initialised_ = false;
 };
