@@ -1,40 +1,80 @@
 #include "tarnwick/dsp/fir_lanes.h"
 
+#include "tarnwick/dsp/fir_kernel.h"
+#include "tarnwick/dsp/isa.h"
 #include "tarnwick/dsp/lanes.h"
 
 namespace tarnwick::dsp {
 
+#if defined(TARNWICK_HAS_AVX2)
+void fir_terms_avx2(const FirTerm* terms, std::size_t term_count, float* out, std::size_t count);
+#endif
+
+namespace {
+
+using FirKernel = void (*)(const FirTerm*, std::size_t, float*, std::size_t);
+
+void fir_terms_baseline(const FirTerm* terms, std::size_t term_count, float* out,
+                        std::size_t count) {
+    fir_terms_in<F32x4>(terms, term_count, out, count);
+}
+
+FirKernel kernel_for(Isa isa) {
+#if defined(TARNWICK_HAS_AVX2)
+    if (isa == Isa::Avx2) return fir_terms_avx2;
+#endif
+    (void)isa;
+    return fir_terms_baseline;
+}
+
+bool processor_has(Isa isa) {
+    switch (isa) {
+        case Isa::Baseline:
+            return true;
+        case Isa::Avx2:
+#if defined(TARNWICK_HAS_AVX2)
+            // (GCC's check includes the operating system's saving of the
+            // AVX registers.)
+            return __builtin_cpu_supports("avx2") != 0;
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+// Chosen when the library loads, before any audio: the widest available.
+Isa active = processor_has(Isa::Avx2) ? Isa::Avx2 : Isa::Baseline;
+FirKernel kernel = kernel_for(active);
+
+}  // namespace
+
+bool isa_available(Isa isa) {
+    return processor_has(isa);
+}
+
+Isa active_isa() {
+    return active;
+}
+
+bool use_isa(Isa isa) {
+    if (!processor_has(isa)) return false;
+    active = isa;
+    kernel = kernel_for(isa);
+    return true;
+}
+
+const char* isa_name(Isa isa) {
+    if (isa == Isa::Avx2) return "AVX2";
+#if defined(__aarch64__)
+    return "NEON";
+#else
+    return "SSE2";
+#endif
+}
+
 void fir_terms(const FirTerm* terms, std::size_t term_count, float* out, std::size_t count) {
-    std::size_t n = 0;
-    // Eight, then four outputs at a time in lanes; data first in the
-    // multiply, the sum first in the add, as in the scalar loop.
-    for (; n + 8 <= count; n += 8) {
-        F32x4 low(0.0f);
-        F32x4 high(0.0f);
-        for (std::size_t t = 0; t < term_count; ++t) {
-            const FirTerm& term = terms[t];
-            const float* data = term.sequence + n - term.lag;
-            const F32x4 tap(term.tap);
-            low = low + F32x4::load(data) * tap;
-            high = high + F32x4::load(data + 4) * tap;
-        }
-        low.store(out + n);
-        high.store(out + n + 4);
-    }
-    for (; n + 4 <= count; n += 4) {
-        F32x4 sum(0.0f);
-        for (std::size_t t = 0; t < term_count; ++t) {
-            const FirTerm& term = terms[t];
-            sum = sum + F32x4::load(term.sequence + n - term.lag) * F32x4(term.tap);
-        }
-        sum.store(out + n);
-    }
-    for (; n < count; ++n) {
-        float sum = 0.0f;
-        for (std::size_t t = 0; t < term_count; ++t)
-            sum += *(terms[t].sequence + n - terms[t].lag) * terms[t].tap;
-        out[n] = sum;
-    }
+    kernel(terms, term_count, out, count);
 }
 
 }  // namespace tarnwick::dsp

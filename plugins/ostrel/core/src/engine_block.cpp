@@ -19,6 +19,17 @@ static_assert(SignalChunk::FRAMES == CHUNK);
 /// lanes' histories would cost more than the lanes save.
 constexpr std::uint32_t MIN_LANE_FRAMES = 8;
 
+/// What the meters' running means take from one sample, per channel: the
+/// low bands of the engine's and the plain clipper's change and the sub,
+/// side by side (the fourth lane is a copy, not counted).
+void meter_records(tarnwick::dsp::F32x4 engine_change, tarnwick::dsp::F32x4 plain_change,
+                   tarnwick::dsp::F32x4 split, float* left, float* right) {
+    using namespace tarnwick::dsp;
+    const F32x4 changes = interleave_low(engine_change, plain_change);  // eL pL eR pR
+    low_halves(changes, split).store(left);                             // eL pL sL sR
+    high_halves(changes, interleave_low(split, split)).store(right);    // eR pR sR sR
+}
+
 }  // namespace
 
 void Engine::process_frames(float* left, float* right, std::uint32_t frames, ListenMode listen) {
@@ -30,23 +41,24 @@ void Engine::process_frames(float* left, float* right, std::uint32_t frames, Lis
     }
 }
 
-// The 4x signal path over a chunk, in stages: split; envelope, clips and the
-// plain clipper; the clip's correction; the first safety pass; the second
-// and the clamp; the meter bands and the listen choice; the meters. Each
-// stage runs the reference's operations for one 4x sample of both channels
-// (left in lane 0, right in lane 1; a mono engine's second lanes run on
-// silence) and hands its results on in the chunk's records. In step s stage
-// k takes sample s - k, so no stage waits for another within a step and the
-// processor runs them side by side; each filter's recurrence is the only
-// chain from one step to the next. The meters take the values in the
-// reference's order (the left channel's four, then the right's, frame after
-// frame), a few steps behind.
+// The 4x signal path over a chunk, in passes: the split and the sub's
+// envelope; the room, the clips and the plain clipper, four samples of a
+// channel side by side; the clip's correction and the two safety passes; the
+// meter bands and the listen choice; the meters. The reference's operations
+// for every sample, in lanes: both channels of a sample (left in lane 0,
+// right in lane 1; a mono engine's second lanes run on silence), or four
+// samples of one channel where nothing carries from one to the next. Within
+// a pass, stage k works on sample s - k in step s, so the filters'
+// recurrences run side by side; between passes the values wait in the
+// chunk's records. The meters take the values in the reference's order (the
+// left channel's four, then the right's, frame after frame).
 void Engine::Steps::signal_path(Engine& e, const Upsampled& upsampled, Listened& listened,
                                 Histories& history,
                                 const std::array<FrameConstants, CHUNK_FRAMES>& constants,
                                 std::uint32_t frames, ListenMode listen) {
     using tarnwick::dsp::clamp_symmetric;
     using tarnwick::dsp::F32x4;
+    using tarnwick::dsp::raise_peak;
     using tarnwick::dsp::svf_tick;
     using tarnwick::dsp::SvfState;
     const bool stereo = e.channel_count_ == 2;
@@ -68,97 +80,145 @@ void Engine::Steps::signal_path(Engine& e, const Upsampled& upsampled, Listened&
     SignalState* const envelopes[] = {&left, &right};
     SignalChunk& chunk = e.chunk_;
     const std::size_t samples = 4 * static_cast<std::size_t>(frames);
+    const auto runs = [samples](std::size_t s, std::size_t k) { return s >= k && s - k < samples; };
 
-    // Each stage's work on sample n (of frame n / 4).
-    const auto split = [&](std::size_t n) {
-        const float l = upsampled[0][n / 4][n % 4];
-        const float r = stereo ? upsampled[1][n / 4][n % 4] : 0.0f;
-        lanes.split.both.tick(filters.split, F32x4::of({l, r, l, r})).store(chunk.split[n].data());
-    };
-    const auto clips = [&](std::size_t n) {
-        const FrameConstants& k = constants[n / 4];
-        std::array<float, 4>& clip = chunk.clip[n];
-        for (std::size_t c = 0; c < 2; ++c) {
-            const float sub = chunk.split[n][c], top = chunk.split[n][2 + c];
-            float room = 0.0f, clipped_top = 0.0f, plain = 0.0f;
-            if (c < channels) {
-                SignalState& ch = *envelopes[c];
-                update_envelope(ch, cf, std::fabs(sub));
-                room = room_left(k.ceiling, ch.sub_envelope);
-                clipped_top = clip_top<FastTanh>(top, room, k.soft);
-                plain = knee_clip<FastTanh>(top + sub, k.plain_knee_start, k.plain_knee_width,
-                                            k.ceiling);
-            }
-            clip[c] = clipped_top - top;
-            clip[2 + c] = top + sub;
-            chunk.plain[n][c] = plain;
-            chunk.room[n][c] = room;
-            chunk.top_magnitude[n][c] = std::fabs(top);
+    // 1. The split, and the sub's held peak a step behind it.
+    for (std::size_t s = 0; s < samples + 1; ++s) {
+        if (runs(s, 0)) {
+            const float l = upsampled[0][s / 4][s % 4];
+            const float r = stereo ? upsampled[1][s / 4][s % 4] : 0.0f;
+            lanes.split.both.tick(filters.split, F32x4::of({l, r, l, r}))
+                .store(chunk.split[s].data());
         }
-    };
-    const auto correction = [&](std::size_t n) {
-        const F32x4 recombined = F32x4::load_low(&chunk.clip[n][2]);
-        const F32x4 corrected = recombined + svf_tick(filters.highpass, lanes.clip_correction,
-                                                      F32x4::load_low(&chunk.clip[n][0]));
-        corrected.store_low(chunk.corrected[n].data());
-    };
-    // A safety pass; after the last one the output is clamped.
+        if (runs(s, 1)) {
+            const std::size_t n = s - 1;
+            for (std::size_t c = 0; c < channels; ++c) {
+                update_envelope(*envelopes[c], cf, std::fabs(chunk.split[n][c]));
+                chunk.envelope[c][n] = envelopes[c]->sub_envelope;
+            }
+        }
+    }
+
+    // 2. A frame's four samples of each channel side by side: the room, the
+    // top clipped into it, the plain clipper; both channels of a sample
+    // side by side again for what follows.
+    const F32x4 soft(constants[0].soft);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const std::size_t n = 4 * f;
+        const FrameConstants& k = constants[f];
+        F32x4 sub[2] = {F32x4::load(chunk.split[n].data()), F32x4::load(chunk.split[n + 1].data())};
+        F32x4 top[2] = {F32x4::load(chunk.split[n + 2].data()),
+                        F32x4::load(chunk.split[n + 3].data())};
+        transpose(sub[0], sub[1], top[0], top[1]);  // now sub L, sub R, top L, top R
+        F32x4 room[2] = {F32x4(0.0f), F32x4(0.0f)}, clip[2] = {F32x4(0.0f), F32x4(0.0f)},
+              plain[2] = {F32x4(0.0f), F32x4(0.0f)}, recombined[2], top_magnitude[2];
+        for (std::size_t c = 0; c < 2; ++c) {
+            recombined[c] = top[c] + sub[c];
+            top_magnitude[c] = abs(top[c]);
+            if (c >= channels) {
+                clip[c] = F32x4(0.0f) - top[c];
+                continue;
+            }
+            const F32x4 ceiling(k.ceiling);
+            room[c] = tarnwick::dsp::max_ignore_nan(ceiling - F32x4::load(&chunk.envelope[c][n]),
+                                                    F32x4(0.0f));
+            room[c].store(&chunk.room[c][n]);
+            clip[c] = clip_top<FastTanh>(top[c], room[c], soft) - top[c];
+            plain[c] = knee_clip<FastTanh>(recombined[c], F32x4(k.plain_knee_start),
+                                           F32x4(k.plain_knee_width), ceiling);
+        }
+        const auto pairs = [n](F32x4 l, F32x4 r, SignalChunk::PerSample<2>& to) {
+            interleave_low(l, r).store(to[n].data());       // samples n and n + 1
+            interleave_high(l, r).store(to[n + 2].data());  // n + 2 and n + 3
+        };
+        pairs(room[0], room[1], chunk.room_pair);
+        pairs(top_magnitude[0], top_magnitude[1], chunk.top_pair);
+        pairs(clip[0], clip[1], chunk.clip);
+        pairs(recombined[0], recombined[1], chunk.recombined);
+        pairs(plain[0], plain[1], chunk.plain);
+    }
+
+    // 3. The clip's correction and the two safety passes, each a step behind
+    // the one before.
     const auto safety_pass = [&](std::size_t n, auto& state, const auto& in, auto& out, bool last) {
         const F32x4 ceiling(constants[n / 4].ceiling);
         const F32x4 v = F32x4::load_low(in[n].data());
         const F32x4 after = v + svf_tick(filters.highpass, state, clamp_symmetric(v, ceiling) - v);
         (last ? clamp_symmetric(after, ceiling) : after).store_low(out[n].data());
     };
-    const auto bands = [&](std::size_t n) {
-        const F32x4 output = F32x4::load_low(chunk.output[n].data());
-        const F32x4 recombined = F32x4::load_low(&chunk.clip[n][2]);
-        const F32x4 plain = F32x4::load_low(chunk.plain[n].data());
-        const auto [engine_change, plain_change] =
-            lanes.change.tick(filters.change, output - recombined, plain - recombined);
-        tarnwick::dsp::low_halves(engine_change, plain_change).store(chunk.change[n].data());
-        listened_signal(listen, output, plain, recombined).store_low(chunk.listened[n].data());
-    };
-    // The meters take a frame's values in the reference's order: the left
-    // channel's four samples, then the right's.
-    EngineMeters meters = e.meters_;  // in registers for the chunk
-    const float mean_square_coefficient = e.mean_square_coefficient_;
-    const auto meter_frame = [&](std::size_t f) {
-        const FrameConstants& k = constants[f];
-        history[f] = ScopeHistory::start_frame();
-        for (std::size_t c = 0; c < channels; ++c) {
-            for (std::size_t j = 0; j < 4; ++j) {
-                const std::size_t n = 4 * f + j;
-                const Sample4x s{chunk.listened[n][c],   chunk.split[n][c],
-                                 chunk.room[n][c],       chunk.change[n][c],
-                                 chunk.change[n][2 + c], chunk.top_magnitude[n][c]};
-                meters.add_4x(s, k, mean_square_coefficient);
-                if (c == 0) ScopeHistory::add_4x(history[f], s);
-                listened[c][f][j] = s.listened;
-            }
-        }
-    };
-
-    // Three passes over the chunk, each with few enough filters that their
-    // states and coefficients stay in registers; within a pass, stage k works
-    // on sample s - k in step s.
-    const auto runs = [samples](std::size_t s, std::size_t k) { return s >= k && s - k < samples; };
-    for (std::size_t s = 0; s < samples + 1; ++s) {
-        if (runs(s, 0)) split(s);
-        if (runs(s, 1)) clips(s - 1);
-    }
     for (std::size_t s = 0; s < samples + 2; ++s) {
-        if (runs(s, 0)) correction(s);
+        if (runs(s, 0)) {
+            const F32x4 corrected = F32x4::load_low(chunk.recombined[s].data()) +
+                                    svf_tick(filters.highpass, lanes.clip_correction,
+                                             F32x4::load_low(chunk.clip[s].data()));
+            corrected.store_low(chunk.corrected[s].data());
+        }
         if (runs(s, 1))
             safety_pass(s - 1, lanes.safety[0], chunk.corrected, chunk.after_first, false);
         if (runs(s, 2)) safety_pass(s - 2, lanes.safety[1], chunk.after_first, chunk.output, true);
     }
-    // The meter bands a frame at a time, the meters a frame behind them.
+
+    // 4. The meter bands and the listen choice; the peaks, whose order does
+    // not matter, side by side; the meters' running means a frame behind,
+    // in the reference's order.
+    EngineMeters meters = e.meters_;
+    const F32x4 mean_square_coefficient(e.mean_square_coefficient_);
+    F32x4 mean_squares = F32x4::of({meters.engine_change_mean_square,
+                                    meters.plain_change_mean_square, meters.sub_mean_square, 0.0f});
+    F32x4 sub_peak(meters.sub_peak), top_overshoot(meters.top_overshoot);
+    const auto bands = [&](std::size_t n) {
+        const F32x4 output = F32x4::load_low(chunk.output[n].data());
+        const F32x4 recombined = F32x4::load_low(chunk.recombined[n].data());
+        const F32x4 plain = F32x4::load_low(chunk.plain[n].data());
+        const auto [engine_change, plain_change] =
+            lanes.change.tick(filters.change, output - recombined, plain - recombined);
+        listened_signal(listen, output, plain, recombined).store_low(chunk.listened[n].data());
+        const F32x4 split = F32x4::load(chunk.split[n].data());
+        meter_records(engine_change, plain_change, split, chunk.meter[n][0].data(),
+                      chunk.meter[n][1].data());
+        // (A mono engine's second lanes hold zeros, which change no peak.)
+        sub_peak = raise_peak(sub_peak, abs(split));
+        const F32x4 top = F32x4::load_low(chunk.top_pair[n].data());
+        const F32x4 room = F32x4::load_low(chunk.room_pair[n].data());
+        const F32x4 ratio =
+            top / tarnwick::dsp::max_ignore_nan(room, F32x4(constants[n / 4].overshoot_floor));
+        // Where the top is within its room, +0: below any overshoot.
+        top_overshoot = raise_peak(top_overshoot, greater(top, room) & ratio);
+    };
+    const auto meter_frame = [&](std::size_t f) {
+        HistoryEntry& entry = history[f];
+        entry = ScopeHistory::start_frame();
+        for (std::size_t c = 0; c < channels; ++c) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                const std::size_t n = 4 * f + j;
+                const F32x4 v = F32x4::load(chunk.meter[n][c].data());
+                mean_squares = mean_squares + mean_square_coefficient * (v * v - mean_squares);
+                listened[c][f][j] = chunk.listened[n][c];
+            }
+        }
+        for (std::size_t j = 0; j < 4; ++j) {
+            const float l = chunk.listened[4 * f + j][0];
+            entry.minimum = tarnwick::dsp::min_ignore_nan(entry.minimum, l);
+            entry.maximum = tarnwick::dsp::max_ignore_nan(entry.maximum, l);
+        }
+        entry.sub = chunk.split[4 * f + 3][0];
+        entry.room = chunk.room[0][4 * f + 3];
+    };
     for (std::size_t f = 0; f < frames; ++f) {
         for (std::size_t j = 0; j < 4; ++j)
             bands(4 * f + j);
         if (f > 0) meter_frame(f - 1);
     }
     meter_frame(frames - 1);
+    const auto means = mean_squares.lanes();
+    meters.engine_change_mean_square = means[0];
+    meters.plain_change_mean_square = means[1];
+    meters.sub_mean_square = means[2];
+    const auto peaks = sub_peak.lanes(), overshoots = top_overshoot.lanes();
+    for (std::size_t c = 0; c < channels; ++c) {
+        meters.sub_peak = tarnwick::dsp::max_ignore_nan(meters.sub_peak, peaks[c]);
+        meters.top_overshoot = tarnwick::dsp::max_ignore_nan(meters.top_overshoot, overshoots[c]);
+    }
     e.meters_ = meters;
 
     for_each_filter(

@@ -12,6 +12,7 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #define TARNWICK_LANES_SSE2 1
 #elif defined(__aarch64__)
 #include <arm_neon.h>
@@ -25,6 +26,7 @@ namespace tarnwick::dsp {
 /// Four floats, one per lane.
 class F32x4 {
   public:
+    static constexpr std::size_t width = 4;
     F32x4() = default;
     /// The same value in every lane.
     F32x4(float x);  // NOLINT: implicit, so constants mix with lanes as with floats
@@ -40,21 +42,53 @@ class F32x4 {
     friend F32x4 operator+(F32x4 a, F32x4 b);
     friend F32x4 operator-(F32x4 a, F32x4 b);
     friend F32x4 operator*(F32x4 a, F32x4 b);
+    friend F32x4 operator/(F32x4 a, F32x4 b);
+    /// |v| (the sign bit cleared), and `magnitude` with the sign of `v`.
+    friend F32x4 abs(F32x4 v);
+    friend F32x4 copysign(F32x4 magnitude, F32x4 v);
+    /// Lane masks (all ones where true; false where a NaN takes part).
+    friend F32x4 greater(F32x4 a, F32x4 b);
+    friend F32x4 greater_equal(F32x4 a, F32x4 b);
+    friend F32x4 less_equal(F32x4 a, F32x4 b);
+    friend F32x4 is_nan(F32x4 v);
+    /// `yes` where the mask is set, else `no`.
+    friend F32x4 select(F32x4 mask, F32x4 yes, F32x4 no);
+    /// Masks combined: both set, either set, the first set and not the second.
+    friend F32x4 operator&(F32x4 a, F32x4 b);
+    friend F32x4 operator|(F32x4 a, F32x4 b);
+    friend F32x4 and_not(F32x4 a, F32x4 b);
+    /// Whether any lane's mask is set; every lane's mask set.
+    friend bool any(F32x4 mask);
+    static F32x4 all_set();
     /// v below -c gives -c, above c gives c, else v (a NaN passes), lane by lane.
     friend F32x4 clamp_symmetric(F32x4 v, F32x4 c);
-    /// Lanes 0-1 of a, then lanes 0-1 of b.
+    /// Lanes 0-1 of a, then lanes 0-1 of b; lanes 2-3 of each.
     friend F32x4 low_halves(F32x4 a, F32x4 b);
+    friend F32x4 high_halves(F32x4 a, F32x4 b);
+    /// a0 b0 a1 b1, and a2 b2 a3 b3.
+    friend F32x4 interleave_low(F32x4 a, F32x4 b);
+    friend F32x4 interleave_high(F32x4 a, F32x4 b);
+    /// Four rows become four columns.
+    friend void transpose(F32x4& a, F32x4& b, F32x4& c, F32x4& d);
     /// Lanes 2-3 of v in lanes 0-1, zeros above.
     friend F32x4 high_half(F32x4 v);
     /// Lanes 0-1 of v, zeros above.
     friend F32x4 low_half(F32x4 v);
 
-  private:
 #if TARNWICK_LANES_SSE2
     using Register = __m128;
 #else
     using Register = float32x4_t;
 #endif
+    /// The processor's own register, for the few operations written per ISA.
+    static F32x4 from_register(Register v) {
+        return F32x4(v);
+    }
+    Register to_register() const {
+        return v_;
+    }
+
+  private:
     explicit F32x4(Register v) : v_(v) {}
     Register v_{};
 };
@@ -123,6 +157,46 @@ inline F32x4 operator-(F32x4 a, F32x4 b) {
 inline F32x4 operator*(F32x4 a, F32x4 b) {
     return F32x4(_mm_mul_ps(a.v_, b.v_));
 }
+inline F32x4 operator/(F32x4 a, F32x4 b) {
+    return F32x4(_mm_div_ps(a.v_, b.v_));
+}
+inline F32x4 abs(F32x4 v) {
+    return F32x4(_mm_andnot_ps(_mm_set1_ps(-0.0f), v.v_));
+}
+inline F32x4 copysign(F32x4 magnitude, F32x4 v) {
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    return F32x4(_mm_or_ps(_mm_andnot_ps(sign, magnitude.v_), _mm_and_ps(sign, v.v_)));
+}
+inline F32x4 greater(F32x4 a, F32x4 b) {
+    return F32x4(_mm_cmpgt_ps(a.v_, b.v_));
+}
+inline F32x4 greater_equal(F32x4 a, F32x4 b) {
+    return F32x4(_mm_cmpge_ps(a.v_, b.v_));
+}
+inline F32x4 less_equal(F32x4 a, F32x4 b) {
+    return F32x4(_mm_cmple_ps(a.v_, b.v_));
+}
+inline F32x4 is_nan(F32x4 v) {
+    return F32x4(_mm_cmpunord_ps(v.v_, v.v_));
+}
+inline F32x4 select(F32x4 mask, F32x4 yes, F32x4 no) {
+    return F32x4(_mm_or_ps(_mm_and_ps(mask.v_, yes.v_), _mm_andnot_ps(mask.v_, no.v_)));
+}
+inline bool any(F32x4 mask) {
+    return _mm_movemask_ps(mask.v_) != 0;
+}
+inline F32x4 F32x4::all_set() {
+    return F32x4(_mm_castsi128_ps(_mm_set1_epi32(-1)));
+}
+inline F32x4 operator&(F32x4 a, F32x4 b) {
+    return F32x4(_mm_and_ps(a.v_, b.v_));
+}
+inline F32x4 operator|(F32x4 a, F32x4 b) {
+    return F32x4(_mm_or_ps(a.v_, b.v_));
+}
+inline F32x4 and_not(F32x4 a, F32x4 b) {
+    return F32x4(_mm_andnot_ps(b.v_, a.v_));
+}
 inline F32x4 clamp_symmetric(F32x4 v, F32x4 c) {
     const __m128 negative_c = _mm_xor_ps(c.v_, _mm_set1_ps(-0.0f));  // -c, as the scalar negation
     const __m128 below = _mm_cmplt_ps(v.v_, negative_c);
@@ -133,6 +207,18 @@ inline F32x4 clamp_symmetric(F32x4 v, F32x4 c) {
 
 inline F32x4 low_halves(F32x4 a, F32x4 b) {
     return F32x4(_mm_movelh_ps(a.v_, b.v_));
+}
+inline F32x4 high_halves(F32x4 a, F32x4 b) {
+    return F32x4(_mm_movehl_ps(b.v_, a.v_));
+}
+inline F32x4 interleave_low(F32x4 a, F32x4 b) {
+    return F32x4(_mm_unpacklo_ps(a.v_, b.v_));
+}
+inline F32x4 interleave_high(F32x4 a, F32x4 b) {
+    return F32x4(_mm_unpackhi_ps(a.v_, b.v_));
+}
+inline void transpose(F32x4& a, F32x4& b, F32x4& c, F32x4& d) {
+    _MM_TRANSPOSE4_PS(a.v_, b.v_, c.v_, d.v_);
 }
 inline F32x4 high_half(F32x4 v) {
     return F32x4(_mm_movehl_ps(_mm_setzero_ps(), v.v_));
@@ -177,6 +263,49 @@ inline F32x4 operator-(F32x4 a, F32x4 b) {
 inline F32x4 operator*(F32x4 a, F32x4 b) {
     return F32x4(vmulq_f32(a.v_, b.v_));
 }
+inline F32x4 operator/(F32x4 a, F32x4 b) {
+    return F32x4(vdivq_f32(a.v_, b.v_));
+}
+inline F32x4 abs(F32x4 v) {
+    return F32x4(vabsq_f32(v.v_));
+}
+inline F32x4 copysign(F32x4 magnitude, F32x4 v) {
+    const uint32x4_t sign = vdupq_n_u32(0x80000000u);
+    return F32x4(vbslq_f32(sign, v.v_, magnitude.v_));
+}
+inline F32x4 greater(F32x4 a, F32x4 b) {
+    return F32x4(vreinterpretq_f32_u32(vcgtq_f32(a.v_, b.v_)));
+}
+inline F32x4 greater_equal(F32x4 a, F32x4 b) {
+    return F32x4(vreinterpretq_f32_u32(vcgeq_f32(a.v_, b.v_)));
+}
+inline F32x4 less_equal(F32x4 a, F32x4 b) {
+    return F32x4(vreinterpretq_f32_u32(vcleq_f32(a.v_, b.v_)));
+}
+inline F32x4 is_nan(F32x4 v) {
+    return F32x4(vreinterpretq_f32_u32(vmvnq_u32(vceqq_f32(v.v_, v.v_))));
+}
+inline F32x4 select(F32x4 mask, F32x4 yes, F32x4 no) {
+    return F32x4(vbslq_f32(vreinterpretq_u32_f32(mask.v_), yes.v_, no.v_));
+}
+inline bool any(F32x4 mask) {
+    return vmaxvq_u32(vreinterpretq_u32_f32(mask.v_)) != 0;
+}
+inline F32x4 F32x4::all_set() {
+    return F32x4(vreinterpretq_f32_u32(vdupq_n_u32(0xFFFFFFFFu)));
+}
+inline F32x4 operator&(F32x4 a, F32x4 b) {
+    return F32x4(
+        vreinterpretq_f32_u32(vandq_u32(vreinterpretq_u32_f32(a.v_), vreinterpretq_u32_f32(b.v_))));
+}
+inline F32x4 operator|(F32x4 a, F32x4 b) {
+    return F32x4(
+        vreinterpretq_f32_u32(vorrq_u32(vreinterpretq_u32_f32(a.v_), vreinterpretq_u32_f32(b.v_))));
+}
+inline F32x4 and_not(F32x4 a, F32x4 b) {
+    return F32x4(
+        vreinterpretq_f32_u32(vbicq_u32(vreinterpretq_u32_f32(a.v_), vreinterpretq_u32_f32(b.v_))));
+}
 inline F32x4 clamp_symmetric(F32x4 v, F32x4 c) {
     const float32x4_t negative_c = vnegq_f32(c.v_);  // -c, as the scalar negation
     const uint32x4_t below = vcltq_f32(v.v_, negative_c);
@@ -187,6 +316,27 @@ inline F32x4 clamp_symmetric(F32x4 v, F32x4 c) {
 inline F32x4 low_halves(F32x4 a, F32x4 b) {
     return F32x4(vcombine_f32(vget_low_f32(a.v_), vget_low_f32(b.v_)));
 }
+inline F32x4 high_halves(F32x4 a, F32x4 b) {
+    return F32x4(vcombine_f32(vget_high_f32(a.v_), vget_high_f32(b.v_)));
+}
+inline F32x4 interleave_low(F32x4 a, F32x4 b) {
+    return F32x4(vzip1q_f32(a.v_, b.v_));
+}
+inline F32x4 interleave_high(F32x4 a, F32x4 b) {
+    return F32x4(vzip2q_f32(a.v_, b.v_));
+}
+inline void transpose(F32x4& a, F32x4& b, F32x4& c, F32x4& d) {
+    const float32x4_t ab0 = vzip1q_f32(a.v_, b.v_), ab1 = vzip2q_f32(a.v_, b.v_);
+    const float32x4_t cd0 = vzip1q_f32(c.v_, d.v_), cd1 = vzip2q_f32(c.v_, d.v_);
+    a.v_ =
+        vreinterpretq_f32_f64(vzip1q_f64(vreinterpretq_f64_f32(ab0), vreinterpretq_f64_f32(cd0)));
+    b.v_ =
+        vreinterpretq_f32_f64(vzip2q_f64(vreinterpretq_f64_f32(ab0), vreinterpretq_f64_f32(cd0)));
+    c.v_ =
+        vreinterpretq_f32_f64(vzip1q_f64(vreinterpretq_f64_f32(ab1), vreinterpretq_f64_f32(cd1)));
+    d.v_ =
+        vreinterpretq_f32_f64(vzip2q_f64(vreinterpretq_f64_f32(ab1), vreinterpretq_f64_f32(cd1)));
+}
 inline F32x4 high_half(F32x4 v) {
     return F32x4(vcombine_f32(vget_high_f32(v.v_), vdup_n_f32(0.0f)));
 }
@@ -194,5 +344,24 @@ inline F32x4 low_half(F32x4 v) {
     return F32x4(vcombine_f32(vget_low_f32(v.v_), vdup_n_f32(0.0f)));
 }
 #endif
+
+/// max_ignore_nan(peak, v) for a running peak that is never a NaN: v where it
+/// is larger, else the peak (a NaN v changes nothing).
+inline F32x4 raise_peak(F32x4 peak, F32x4 v) {
+#if TARNWICK_LANES_SSE2
+    return F32x4::from_register(_mm_max_ps(v.to_register(), peak.to_register()));
+#else
+    return select(greater(v, peak), v, peak);
+#endif
+}
+
+/// The scalar max_ignore_nan and min_ignore_nan (float_ops.h) lane by lane: a
+/// NaN operand is ignored, and equal operands give the first.
+inline F32x4 max_ignore_nan(F32x4 a, F32x4 b) {
+    return select(is_nan(a), b, select(greater(b, a), b, a));
+}
+inline F32x4 min_ignore_nan(F32x4 a, F32x4 b) {
+    return select(is_nan(a), b, select(greater(a, b), b, a));
+}
 
 }  // namespace tarnwick::dsp

@@ -8,6 +8,7 @@
 // channels in lanes), the same operations in the same order either way.
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -123,6 +124,33 @@ inline float knee_clip(float v, float knee_start, float knee_width, float limit)
     return std::copysign(magnitude, v);
 }
 
+/// knee_clip for four values side by side, each lane the float the scalar
+/// form gives: the hard and the untouched lanes at once, a soft knee's bend
+/// (its tanh) lane by lane.
+template <class Tanh = ReferenceTanh>
+inline tarnwick::dsp::F32x4 knee_clip(tarnwick::dsp::F32x4 v, tarnwick::dsp::F32x4 knee_start,
+                                      tarnwick::dsp::F32x4 knee_width, tarnwick::dsp::F32x4 limit) {
+    using tarnwick::dsp::F32x4;
+    const F32x4 magnitude_in = abs(v);
+    const F32x4 untouched = less_equal(magnitude_in, knee_start);
+    const F32x4 hard = less_equal(knee_width, F32x4(HARD_KNEE_WIDTH));
+    F32x4 magnitude = limit;
+    const F32x4 soft = and_not(F32x4::all_set(), untouched | hard);
+    if (any(soft)) {
+        // Some lane bends softly: its magnitude as the scalar form computes it.
+        const auto m = magnitude_in.lanes(), ks = knee_start.lanes(), w = knee_width.lanes(),
+                   l = limit.lanes(), bends = soft.lanes();
+        std::array<float, 4> bent = l;
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (std::bit_cast<std::uint32_t>(bends[i]) == 0) continue;
+            bent[i] =
+                tarnwick::dsp::min_ignore_nan(ks[i] + w[i] * Tanh{}((m[i] - ks[i]) / w[i]), l[i]);
+        }
+        magnitude = F32x4::of(bent);
+    }
+    return select(untouched, v, copysign(magnitude, v));
+}
+
 /// The sub's held peak envelope after one more sub value.
 [[gnu::always_inline]] inline void update_envelope(SignalState& ch, const SignalCoefficients& c,
                                                    float sub_magnitude) {
@@ -141,11 +169,12 @@ inline float knee_clip(float v, float knee_start, float knee_width, float limit)
     return tarnwick::dsp::max_ignore_nan(ceiling - sub_envelope, 0.0f);
 }
 
-/// The top clipped into the room, with the Soft knee.
-template <class Tanh = ReferenceTanh>
-[[gnu::always_inline]] inline float clip_top(float top, float room, float soft) {
-    const float knee_start = (1.0f - soft) * room;
-    const float knee_width = room - knee_start;
+/// The top clipped into the room, with the Soft knee (a float, or four side
+/// by side).
+template <class Tanh = ReferenceTanh, class V>
+[[gnu::always_inline]] inline V clip_top(V top, V room, V soft) {
+    const V knee_start = (V(1.0f) - soft) * room;
+    const V knee_width = room - knee_start;
     return knee_clip<Tanh>(top, knee_start, knee_width, room);
 }
 
