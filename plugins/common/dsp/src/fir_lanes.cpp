@@ -7,16 +7,17 @@
 namespace tarnwick::dsp {
 
 #if defined(TARNWICK_HAS_AVX2)
-void fir_terms_avx2(const FirTerm* terms, std::size_t term_count, float* out, std::size_t count);
+void fir_terms_avx2(const FirTerm* terms, std::size_t term_count, const float* const* sequences,
+                    float* out, std::size_t count);
 #endif
 
 namespace {
 
-using FirKernel = void (*)(const FirTerm*, std::size_t, float*, std::size_t);
+using FirKernel = void (*)(const FirTerm*, std::size_t, const float* const*, float*, std::size_t);
 
-void fir_terms_baseline(const FirTerm* terms, std::size_t term_count, float* out,
-                        std::size_t count) {
-    fir_terms_in<F32x4>(terms, term_count, out, count);
+void fir_terms_baseline(const FirTerm* terms, std::size_t term_count, const float* const* sequences,
+                        float* out, std::size_t count) {
+    fir_terms_in<F32x4>(terms, term_count, sequences, out, count);
 }
 
 FirKernel kernel_for(Isa isa) {
@@ -73,8 +74,9 @@ const char* isa_name(Isa isa) {
 #endif
 }
 
-void fir_terms(const FirTerm* terms, std::size_t term_count, float* out, std::size_t count) {
-    kernel(terms, term_count, out, count);
+void fir_terms(const FirTerm* terms, std::size_t term_count, const float* const* sequences,
+               float* out, std::size_t count) {
+    kernel(terms, term_count, sequences, out, count);
 }
 
 }  // namespace tarnwick::dsp

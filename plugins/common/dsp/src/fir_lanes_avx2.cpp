@@ -6,8 +6,9 @@
 
 namespace tarnwick::dsp {
 
-void fir_terms_avx2(const FirTerm* terms, std::size_t term_count, float* out, std::size_t count) {
-    fir_terms_in<F32x8>(terms, term_count, out, count);
+void fir_terms_avx2(const FirTerm* terms, std::size_t term_count, const float* const* sequences,
+                    float* out, std::size_t count) {
+    fir_terms_in<F32x8>(terms, term_count, sequences, out, count);
 }
 
 }  // namespace tarnwick::dsp

@@ -10,6 +10,7 @@ Oversampler Oversampler::create() {
     os.up_second_.set_taps(design_halfband(InnerStage::half_length, 2.0f));
     os.down_first_.set_taps(design_halfband(InnerStage::half_length, 1.0f));
     os.down_second_.set_taps(design_halfband(OuterStage::half_length, 1.0f));
+    os.plan_block_sums();
     return os;
 }
 

@@ -12,7 +12,6 @@
 // sum (a sum that starts at +0 is never -0), so those terms are left out.
 
 #include <array>
-#include <vector>
 
 #include "tarnwick/dsp/fir_lanes.h"
 #include "tarnwick/dsp/oversampler.h"
@@ -37,88 +36,101 @@ class Sequence {
     std::array<float, HISTORY + Oversampler::MAX_BLOCK> data_{};
 };
 
-/// Terms of the sum Σ_k taps[k] * stream[t - k] when the stream at t - k
-/// is `phases[(p - k) mod P]` shifted back by whole frames; `p` is the phase
-/// of t, P the number of phases per frame. Phases that are inserted zeros are
-/// null and skipped.
-template <std::size_t L>
-std::size_t stream_terms(const std::array<float, L>& taps, const float* const* phases,
-                         std::size_t phase_count, std::size_t p, FirTerm* out) {
-    std::size_t n = 0;
-    for (std::size_t k = 0; k < L; ++k) {
-        // t - k = P*m + p - k; write p - k = P*(-back) + r with 0 <= r < P.
-        const std::size_t back = (k + phase_count - 1 - p) / phase_count;
-        const std::size_t r = p + back * phase_count - k;
-        if (phases[r] == nullptr) continue;
-        out[n++] = FirTerm{taps[k], phases[r], back};
-    }
-    return n;
-}
-
-/// One stage's outputs at phase `p` for `frames` frames.
-template <std::size_t L>
-void stage_outputs(const std::array<float, L>& taps, const float* const* phases,
-                   std::size_t phase_count, std::size_t p, float* out, std::size_t frames) {
-    std::array<FirTerm, L> terms{};
-    const std::size_t count = stream_terms(taps, phases, phase_count, p, terms.data());
-    fir_terms(terms.data(), count, out, frames);
-}
-
-/// The stream value at phase `r` of frame `m`, or 0 for an inserted zero.
-inline float stream_value(Sequence* const* phases, std::size_t phase_count, std::ptrdiff_t index) {
-    const auto P = static_cast<std::ptrdiff_t>(phase_count);
-    const std::ptrdiff_t m = index >= 0 ? index / P : -((-index + P - 1) / P);
-    const std::ptrdiff_t r = index - m * P;
-    Sequence* s = phases[r];
-    return s == nullptr ? 0.0f : (*s)[m];
+/// Stream index `index` (phase `index mod P` of frame `floor(index / P)`,
+/// frame 0's first phase at 0) as its frame and phase; P a power of two.
+template <std::size_t P>
+constexpr std::pair<std::ptrdiff_t, std::size_t> frame_and_phase(std::ptrdiff_t index) {
+    static_assert((P & (P - 1)) == 0);
+    constexpr std::ptrdiff_t shift = P == 1 ? 0 : P == 2 ? 1 : P == 4 ? 2 : 3;
+    return {index >> shift, static_cast<std::size_t>(index & static_cast<std::ptrdiff_t>(P - 1))};
 }
 
 /// Reads a stage's stored inputs into the phase sequences before frame 0.
-/// `last` is the stream index of the newest stored input (relative to
-/// frame 0's first phase).
-template <std::size_t L>
-void read_history(const FirStage<L>& stage, Sequence* const* phases, std::size_t phase_count,
+/// `last` is the stream index of the newest stored input.
+template <std::size_t P, std::size_t L>
+void read_history(const FirStage<L>& stage, const std::array<Sequence*, P>& phases,
                   std::ptrdiff_t last) {
     for (std::size_t k = 0; k < L; ++k) {
-        const std::ptrdiff_t index = last - static_cast<std::ptrdiff_t>(k);
-        const auto P = static_cast<std::ptrdiff_t>(phase_count);
-        const std::ptrdiff_t m = -((-index + P - 1) / P);
-        const std::ptrdiff_t r = index - m * P;
+        const auto [m, r] = frame_and_phase<P>(last - static_cast<std::ptrdiff_t>(k));
         if (phases[r] != nullptr && -m <= static_cast<std::ptrdiff_t>(HISTORY))
             (*phases[r])[m] = stage.newest(k);
     }
 }
 
 /// Stores the newest L stream values ending at stream index `last` in a stage.
-template <std::size_t L>
-void write_history(FirStage<L>& stage, Sequence* const* phases, std::size_t phase_count,
+template <std::size_t P, std::size_t L>
+void write_history(FirStage<L>& stage, const std::array<Sequence*, P>& phases,
                    std::ptrdiff_t last) {
     std::array<float, L> newest_first{};
-    for (std::size_t k = 0; k < L; ++k)
-        newest_first[k] = stream_value(phases, phase_count, last - static_cast<std::ptrdiff_t>(k));
+    for (std::size_t k = 0; k < L; ++k) {
+        const auto [m, r] = frame_and_phase<P>(last - static_cast<std::ptrdiff_t>(k));
+        newest_first[k] = phases[r] == nullptr ? 0.0f : (*phases[r])[m];
+    }
     stage.set_inputs(newest_first.data());
+}
+
+/// Each phase's sequence at frame 0 (null for an inserted zero).
+template <std::size_t P>
+std::array<const float*, P> starts(const std::array<Sequence*, P>& phases) {
+    std::array<const float*, P> out{};
+    for (std::size_t r = 0; r < P; ++r)
+        out[r] = phases[r] != nullptr ? phases[r]->at0() : nullptr;
+    return out;
+}
+
+/// The terms of Σ_k taps[k] * stream[t - k] for outputs at phase `p` of P,
+/// where stream index t - k = P*m + p - k is phase r of frame m - back;
+/// phases that are inserted zeros (`zero[r]`) are left out.
+template <std::size_t L, std::size_t P>
+void make_terms(const std::array<float, L>& taps, const std::array<bool, P>& zero, std::size_t p,
+                std::array<FirTerm, L>& terms, std::size_t& count) {
+    count = 0;
+    for (std::size_t k = 0; k < L; ++k) {
+        const std::size_t back = (k + P - 1 - p) / P;
+        const std::size_t r = p + back * P - k;
+        if (zero[r]) continue;
+        terms[count++] =
+            FirTerm{taps[k], static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(back)};
+    }
 }
 
 }  // namespace
 
+void Oversampler::plan_block_sums() {
+    for (std::size_t p = 0; p < 2; ++p)
+        make_terms<OuterStage::length, 2>(up_first_.taps(), {false, true}, p,
+                                          up_first_terms_[p].terms, up_first_terms_[p].count);
+    for (std::size_t p = 0; p < 4; ++p)
+        make_terms<InnerStage::length, 4>(up_second_.taps(), {false, true, false, true}, p,
+                                          up_second_terms_[p].terms, up_second_terms_[p].count);
+    for (std::size_t i = 0; i < 2; ++i)
+        make_terms<InnerStage::length, 4>(down_first_.taps(), {false, false, false, false}, 2 * i,
+                                          down_first_terms_[i].terms, down_first_terms_[i].count);
+    make_terms<OuterStage::length, 2>(down_second_.taps(), {false, false}, 0,
+                                      down_second_terms_.terms, down_second_terms_.count);
+}
+
 void Oversampler::upsample_block(const float* u_in, std::size_t frames, std::array<float, 4>* v) {
     // First stage: stream u, 0.
     Sequence u, a0, a1;
-    Sequence* first_phases[2] = {&u, nullptr};
-    read_history(up_first_, first_phases, 2, -1);
+    const std::array<Sequence*, 2> first_phases{&u, nullptr};
+    read_history(up_first_, first_phases, -1);
     for (std::size_t m = 0; m < frames; ++m)
         u.at0()[m] = u_in[m];
-    const float* first_in[2] = {u.at0(), nullptr};
-    stage_outputs(up_first_.taps(), first_in, 2, 0, a0.at0(), frames);
-    stage_outputs(up_first_.taps(), first_in, 2, 1, a1.at0(), frames);
+    const auto first_in = starts(first_phases);
+    fir_terms(up_first_terms_[0].terms.data(), up_first_terms_[0].count, first_in.data(), a0.at0(),
+              frames);
+    fir_terms(up_first_terms_[1].terms.data(), up_first_terms_[1].count, first_in.data(), a1.at0(),
+              frames);
 
     // Second stage: stream a0, 0, a1, 0.
-    Sequence* second_phases[4] = {&a0, nullptr, &a1, nullptr};
-    read_history(up_second_, second_phases, 4, -1);
-    const float* second_in[4] = {a0.at0(), nullptr, a1.at0(), nullptr};
+    const std::array<Sequence*, 4> second_phases{&a0, nullptr, &a1, nullptr};
+    read_history(up_second_, second_phases, -1);
+    const auto second_in = starts(second_phases);
     std::array<std::array<float, MAX_BLOCK>, 4> b{};
     for (std::size_t p = 0; p < 4; ++p)
-        stage_outputs(up_second_.taps(), second_in, 4, p, b[p].data(), frames);
+        fir_terms(up_second_terms_[p].terms.data(), up_second_terms_[p].count, second_in.data(),
+                  b[p].data(), frames);
 
     // Two values held back from each frame to the next.
     for (std::size_t m = 0; m < frames; ++m) {
@@ -126,33 +138,36 @@ void Oversampler::upsample_block(const float* u_in, std::size_t frames, std::arr
         held_back_ = {b[2][m], b[3][m]};
     }
     const auto last_frame = static_cast<std::ptrdiff_t>(frames) - 1;
-    write_history(up_first_, first_phases, 2, 2 * last_frame + 1);
-    write_history(up_second_, second_phases, 4, 4 * last_frame + 3);
+    write_history(up_first_, first_phases, 2 * last_frame + 1);
+    write_history(up_second_, second_phases, 4 * last_frame + 3);
 }
 
 void Oversampler::downsample_block(const std::array<float, 4>* w_in, std::size_t frames, float* z) {
     // First stage: stream w0, w1, w2, w3; outputs after w0 and after w2.
     Sequence w[4];
-    Sequence* first_phases[4] = {&w[0], &w[1], &w[2], &w[3]};
-    read_history(down_first_, first_phases, 4, -1);
+    const std::array<Sequence*, 4> first_phases{&w[0], &w[1], &w[2], &w[3]};
+    read_history(down_first_, first_phases, -1);
     for (std::size_t m = 0; m < frames; ++m) {
         for (std::size_t r = 0; r < 4; ++r)
             w[r].at0()[m] = w_in[m][r];
     }
-    const float* first_in[4] = {w[0].at0(), w[1].at0(), w[2].at0(), w[3].at0()};
+    const auto first_in = starts(first_phases);
     Sequence c0, c1;
-    stage_outputs(down_first_.taps(), first_in, 4, 0, c0.at0(), frames);
-    stage_outputs(down_first_.taps(), first_in, 4, 2, c1.at0(), frames);
+    fir_terms(down_first_terms_[0].terms.data(), down_first_terms_[0].count, first_in.data(),
+              c0.at0(), frames);
+    fir_terms(down_first_terms_[1].terms.data(), down_first_terms_[1].count, first_in.data(),
+              c1.at0(), frames);
 
     // Second stage: stream c0, c1; output after c0.
-    Sequence* second_phases[2] = {&c0, &c1};
-    read_history(down_second_, second_phases, 2, -1);
-    const float* second_in[2] = {c0.at0(), c1.at0()};
-    stage_outputs(down_second_.taps(), second_in, 2, 0, z, frames);
+    const std::array<Sequence*, 2> second_phases{&c0, &c1};
+    read_history(down_second_, second_phases, -1);
+    const auto second_in = starts(second_phases);
+    fir_terms(down_second_terms_.terms.data(), down_second_terms_.count, second_in.data(), z,
+              frames);
 
     const auto last_frame = static_cast<std::ptrdiff_t>(frames) - 1;
-    write_history(down_first_, first_phases, 4, 4 * last_frame + 3);
-    write_history(down_second_, second_phases, 2, 2 * last_frame + 1);
+    write_history(down_first_, first_phases, 4 * last_frame + 3);
+    write_history(down_second_, second_phases, 2 * last_frame + 1);
 }
 
 }  // namespace tarnwick::dsp

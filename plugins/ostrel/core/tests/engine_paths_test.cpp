@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "tarnwick/dsp/isa.h"
 
 namespace ostrel::test {
 namespace {
@@ -129,17 +131,39 @@ void expect_same_paths(const Case& c, std::size_t frames) {
     }
 }
 
-TEST(EnginePaths, FastPathIsBitIdenticalToTheReference) {
+/// Runs `check` on every instruction-set path this build holds that this
+/// processor runs (the one chosen at load, and each other one forced), and
+/// says which it could not run.
+template <class Check>
+void on_every_isa(const Check& check) {
+    using tarnwick::dsp::Isa;
+    const Isa chosen = tarnwick::dsp::active_isa();
+    for (const Isa isa : {Isa::Baseline, Isa::Avx2}) {
+        if (!tarnwick::dsp::use_isa(isa)) {
+            std::printf("(%s: not on this processor or in this build)\n",
+                        tarnwick::dsp::isa_name(isa));
+            continue;
+        }
+        SCOPED_TRACE(tarnwick::dsp::isa_name(isa));
+        check();
+        if (::testing::Test::HasFatalFailure()) break;
+    }
+    tarnwick::dsp::use_isa(chosen);
+}
+
+TEST(EnginePaths, FastPathIsBitIdenticalToTheReferenceOnEveryInstructionSet) {
     const Signal signals[] = {Signal::SubAndTop, Signal::Noise,    Signal::Impulses,
                               Signal::Silence,   Signal::Denormal, Signal::NonFiniteBursts};
-    for (Signal s : signals) {
-        for (float rate : {8000.0f, 44100.0f, 96000.0f, 384000.0f}) {
-            for (std::uint64_t channels : {1u, 2u}) {
-                expect_same_paths({s, rate, channels, ListenMode::Normal}, 12000);
-                if (HasFatalFailure()) return;
+    on_every_isa([&] {
+        for (Signal s : signals) {
+            for (float rate : {8000.0f, 44100.0f, 96000.0f, 384000.0f}) {
+                for (std::uint64_t channels : {1u, 2u}) {
+                    expect_same_paths({s, rate, channels, ListenMode::Normal}, 12000);
+                    if (HasFatalFailure()) return;
+                }
             }
         }
-    }
+    });
 }
 
 TEST(EnginePaths, EveryListenModeMatches) {

@@ -6,17 +6,21 @@
 // results are bit for bit the scalar ones.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tarnwick::dsp {
 
-/// One term of a sum: tap × sequence[n - lag].
+/// One term of a sum: tap × sequences[phase][n - lag].
 struct FirTerm {
     float tap;
-    const float* sequence;  ///< element 0 is frame 0; earlier frames lie before it
-    std::size_t lag;
+    std::uint32_t phase;
+    std::uint32_t lag;
 };
 
-/// out[n] = Σ_t terms[t].tap * terms[t].sequence[n - terms[t].lag] for n < count.
-void fir_terms(const FirTerm* terms, std::size_t term_count, float* out, std::size_t count);
+/// out[n] = Σ_t terms[t].tap * sequences[terms[t].phase][n - terms[t].lag]
+/// for n < count (a sequence's element 0 is frame 0; earlier frames lie
+/// before it).
+void fir_terms(const FirTerm* terms, std::size_t term_count, const float* const* sequences,
+               float* out, std::size_t count);
 
 }  // namespace tarnwick::dsp

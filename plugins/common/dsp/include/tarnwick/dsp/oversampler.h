@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 
+#include "tarnwick/dsp/fir_lanes.h"
 #include "tarnwick/dsp/fir_stage.h"
 
 namespace tarnwick::dsp {
@@ -58,11 +59,24 @@ class Oversampler {
   private:
     Oversampler() = default;
 
+    /// The terms of one stage output's sum over its input phases (the
+    /// block calls'), made once from the taps.
+    template <std::size_t L>
+    struct PhaseTerms {
+        std::array<FirTerm, L> terms{};
+        std::size_t count = 0;
+    };
+    void plan_block_sums();
+
     OuterStage up_first_;
     InnerStage up_second_;
     InnerStage down_first_;
     OuterStage down_second_;
     std::array<float, HELD_BACK> held_back_{};
+    std::array<PhaseTerms<OuterStage::length>, 2> up_first_terms_{};    // a0, a1
+    std::array<PhaseTerms<InnerStage::length>, 4> up_second_terms_{};   // b0 .. b3
+    std::array<PhaseTerms<InnerStage::length>, 2> down_first_terms_{};  // c0, c1
+    PhaseTerms<OuterStage::length> down_second_terms_{};                // z
 };
 
 }  // namespace tarnwick::dsp
