@@ -77,25 +77,52 @@ void Engine::Steps::signal_path(Engine& e, const Upsampled& upsampled, Listened&
             }
         },
         lanes, left, right);
-    SignalState* const envelopes[] = {&left, &right};
     SignalChunk& chunk = e.chunk_;
     const std::size_t samples = 4 * static_cast<std::size_t>(frames);
-    const auto runs = [samples](std::size_t s, std::size_t k) { return s >= k && s - k < samples; };
 
-    // 1. The split, and the sub's held peak a step behind it.
-    for (std::size_t s = 0; s < samples + 1; ++s) {
-        if (runs(s, 0)) {
-            const float l = upsampled[0][s / 4][s % 4];
-            const float r = stereo ? upsampled[1][s / 4][s % 4] : 0.0f;
-            lanes.split.both.tick(filters.split, F32x4::of({l, r, l, r}))
-                .store(chunk.split[s].data());
-        }
-        if (runs(s, 1)) {
-            const std::size_t n = s - 1;
-            for (std::size_t c = 0; c < channels; ++c) {
-                update_envelope(*envelopes[c], cf, std::fabs(chunk.split[n][c]));
-                chunk.envelope[c][n] = envelopes[c]->sub_envelope;
+    // 1. The split, and the sub's held peak a step behind it. (States and
+    // coefficients in locals of each pass, so that they stay in registers.)
+    {
+        auto split = lanes.split.both;
+        const auto coefficients = filters.split;
+        struct Envelope {
+            float value;
+            std::uint64_t hold;
+        };
+        Envelope envelope[2] = {{left.sub_envelope, left.hold_counter},
+                                {right.sub_envelope, right.hold_counter}};
+        const std::uint64_t hold_length = cf.hold_length;
+        const float release = cf.release;
+        for (std::size_t s = 0; s < samples + 1; ++s) {
+            if (s < samples) {
+                const float l = upsampled[0][s / 4][s % 4];
+                const float r = stereo ? upsampled[1][s / 4][s % 4] : 0.0f;
+                split.tick(coefficients, F32x4::of({l, r, l, r})).store(chunk.split[s].data());
             }
+            if (s >= 1) {
+                const std::size_t n = s - 1;
+                for (std::size_t c = 0; c < channels; ++c) {
+                    // update_envelope's steps, on the locals.
+                    Envelope& env = envelope[c];
+                    const float sub_magnitude = std::fabs(chunk.split[n][c]);
+                    if (sub_magnitude >= env.value) {
+                        env.value = sub_magnitude;
+                        env.hold = hold_length;
+                    } else if (env.hold > 0) {
+                        --env.hold;
+                    } else {
+                        env.value =
+                            tarnwick::dsp::max_ignore_nan(sub_magnitude, env.value * release);
+                    }
+                    chunk.envelope[c][n] = env.value;
+                }
+            }
+        }
+        lanes.split.both = split;
+        SignalState* const states[] = {&left, &right};
+        for (std::size_t c = 0; c < channels; ++c) {
+            states[c]->sub_envelope = envelope[c].value;
+            states[c]->hold_counter = envelope[c].hold;
         }
     }
 
@@ -140,22 +167,35 @@ void Engine::Steps::signal_path(Engine& e, const Upsampled& upsampled, Listened&
 
     // 3. The clip's correction and the two safety passes, each a step behind
     // the one before.
-    const auto safety_pass = [&](std::size_t n, auto& state, const auto& in, auto& out, bool last) {
-        const F32x4 ceiling(constants[n / 4].ceiling);
-        const F32x4 v = F32x4::load_low(in[n].data());
-        const F32x4 after = v + svf_tick(filters.highpass, state, clamp_symmetric(v, ceiling) - v);
-        (last ? clamp_symmetric(after, ceiling) : after).store_low(out[n].data());
-    };
-    for (std::size_t s = 0; s < samples + 2; ++s) {
-        if (runs(s, 0)) {
-            const F32x4 corrected = F32x4::load_low(chunk.recombined[s].data()) +
-                                    svf_tick(filters.highpass, lanes.clip_correction,
-                                             F32x4::load_low(chunk.clip[s].data()));
-            corrected.store_low(chunk.corrected[s].data());
+    {
+        auto correction = lanes.clip_correction;
+        auto first = lanes.safety[0], second = lanes.safety[1];
+        const auto highpass = filters.highpass;
+        for (std::size_t s = 0; s < samples + 2; ++s) {
+            if (s < samples) {
+                const F32x4 corrected =
+                    F32x4::load_low(chunk.recombined[s].data()) +
+                    svf_tick(highpass, correction, F32x4::load_low(chunk.clip[s].data()));
+                corrected.store_low(chunk.corrected[s].data());
+            }
+            if (s >= 1 && s - 1 < samples) {
+                const std::size_t n = s - 1;
+                const F32x4 ceiling(constants[n / 4].ceiling);
+                const F32x4 v = F32x4::load_low(chunk.corrected[n].data());
+                const F32x4 after = v + svf_tick(highpass, first, clamp_symmetric(v, ceiling) - v);
+                after.store_low(chunk.after_first[n].data());
+            }
+            if (s >= 2) {
+                const std::size_t n = s - 2;
+                const F32x4 ceiling(constants[n / 4].ceiling);
+                const F32x4 v = F32x4::load_low(chunk.after_first[n].data());
+                const F32x4 after = v + svf_tick(highpass, second, clamp_symmetric(v, ceiling) - v);
+                clamp_symmetric(after, ceiling).store_low(chunk.output[n].data());
+            }
         }
-        if (runs(s, 1))
-            safety_pass(s - 1, lanes.safety[0], chunk.corrected, chunk.after_first, false);
-        if (runs(s, 2)) safety_pass(s - 2, lanes.safety[1], chunk.after_first, chunk.output, true);
+        lanes.clip_correction = correction;
+        lanes.safety[0] = first;
+        lanes.safety[1] = second;
     }
 
     // 4. The meter bands and the listen choice; the peaks, whose order does
@@ -166,12 +206,14 @@ void Engine::Steps::signal_path(Engine& e, const Upsampled& upsampled, Listened&
     F32x4 mean_squares = F32x4::of({meters.engine_change_mean_square,
                                     meters.plain_change_mean_square, meters.sub_mean_square, 0.0f});
     F32x4 sub_peak(meters.sub_peak), top_overshoot(meters.top_overshoot);
+    auto change = lanes.change;
+    const auto change_coefficients = filters.change;
     const auto bands = [&](std::size_t n) {
         const F32x4 output = F32x4::load_low(chunk.output[n].data());
         const F32x4 recombined = F32x4::load_low(chunk.recombined[n].data());
         const F32x4 plain = F32x4::load_low(chunk.plain[n].data());
         const auto [engine_change, plain_change] =
-            lanes.change.tick(filters.change, output - recombined, plain - recombined);
+            change.tick(change_coefficients, output - recombined, plain - recombined);
         listened_signal(listen, output, plain, recombined).store_low(chunk.listened[n].data());
         const F32x4 split = F32x4::load(chunk.split[n].data());
         meter_records(engine_change, plain_change, split, chunk.meter[n][0].data(),
@@ -210,6 +252,7 @@ void Engine::Steps::signal_path(Engine& e, const Upsampled& upsampled, Listened&
         if (f > 0) meter_frame(f - 1);
     }
     meter_frame(frames - 1);
+    lanes.change = change;
     const auto means = mean_squares.lanes();
     meters.engine_change_mean_square = means[0];
     meters.plain_change_mean_square = means[1];
