@@ -66,7 +66,7 @@ struct Engine::Steps {
     static float process_channel(Engine& e, ChannelState& ch, float x, ListenMode listen,
                                  const FrameConstants& k, HistoryEntry* history);
 
-    // The fast path (engine_block.cpp).
+    // The fast path (engine_block.cpp and the signal paths).
     /// Frames the fast path takes at once.
     static constexpr std::size_t CHUNK_FRAMES = tarnwick::dsp::Oversampler::MAX_BLOCK;
     using Upsampled = std::array<std::array<std::array<float, 4>, CHUNK_FRAMES>, 2>;
@@ -75,11 +75,15 @@ struct Engine::Steps {
     /// Up to CHUNK_FRAMES frames.
     static void process_chunk(Engine& e, float* left, float* right, std::uint32_t frames,
                               ListenMode listen);
-    /// The clip for a chunk, both channels in lanes.
-    static void signal_path(Engine& e, const Upsampled& upsampled, Listened& listened,
-                            Histories& history,
-                            const std::array<FrameConstants, CHUNK_FRAMES>& constants,
-                            std::uint32_t frames, ListenMode listen);
+    using Constants = std::array<FrameConstants, CHUNK_FRAMES>;
+    /// The clip for a chunk of a stereo engine (signal_path_stereo.cpp) and
+    /// of a mono one (signal_path_mono.cpp).
+    static void signal_path_stereo(Engine& e, const Upsampled& upsampled, Listened& listened,
+                                   Histories& history, const Constants& constants,
+                                   std::uint32_t frames, ListenMode listen);
+    static void signal_path_mono(Engine& e, const Upsampled& upsampled, Listened& listened,
+                                 Histories& history, const Constants& constants,
+                                 std::uint32_t frames, ListenMode listen);
 };
 
 }  // namespace ostrel

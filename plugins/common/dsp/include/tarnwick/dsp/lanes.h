@@ -70,6 +70,12 @@ class F32x4 {
     friend F32x4 interleave_high(F32x4 a, F32x4 b);
     /// Four rows become four columns.
     friend void transpose(F32x4& a, F32x4& b, F32x4& c, F32x4& d);
+    /// x, v0, v1, v2: each lane moved up by one, x in lane 0.
+    friend F32x4 shift_in(float x, F32x4 v);
+    /// x, v1, v2, v3: lane 0 replaced.
+    friend F32x4 with_first(F32x4 v, float x);
+    /// Lane 0.
+    friend float first(F32x4 v);
     /// Lanes 2-3 of v in lanes 0-1, zeros above.
     friend F32x4 high_half(F32x4 v);
     /// Lanes 0-1 of v, zeros above.
@@ -220,6 +226,16 @@ inline F32x4 interleave_high(F32x4 a, F32x4 b) {
 inline void transpose(F32x4& a, F32x4& b, F32x4& c, F32x4& d) {
     _MM_TRANSPOSE4_PS(a.v_, b.v_, c.v_, d.v_);
 }
+inline F32x4 shift_in(float x, F32x4 v) {
+    const __m128 up = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v.v_), 4));
+    return F32x4(_mm_move_ss(up, _mm_set_ss(x)));
+}
+inline F32x4 with_first(F32x4 v, float x) {
+    return F32x4(_mm_move_ss(v.v_, _mm_set_ss(x)));
+}
+inline float first(F32x4 v) {
+    return _mm_cvtss_f32(v.v_);
+}
 inline F32x4 high_half(F32x4 v) {
     return F32x4(_mm_movehl_ps(_mm_setzero_ps(), v.v_));
 }
@@ -324,6 +340,15 @@ inline F32x4 interleave_low(F32x4 a, F32x4 b) {
 }
 inline F32x4 interleave_high(F32x4 a, F32x4 b) {
     return F32x4(vzip2q_f32(a.v_, b.v_));
+}
+inline F32x4 shift_in(float x, F32x4 v) {
+    return F32x4(vsetq_lane_f32(x, vextq_f32(vdupq_n_f32(0.0f), v.v_, 3), 0));
+}
+inline F32x4 with_first(F32x4 v, float x) {
+    return F32x4(vsetq_lane_f32(x, v.v_, 0));
+}
+inline float first(F32x4 v) {
+    return vgetq_lane_f32(v.v_, 0);
 }
 inline void transpose(F32x4& a, F32x4& b, F32x4& c, F32x4& d) {
     const float32x4_t ab0 = vzip1q_f32(a.v_, b.v_), ab1 = vzip2q_f32(a.v_, b.v_);

@@ -16,6 +16,23 @@ inline SvfCoefficientsOf<F32x4> splat(const SvfCoefficients& c) {
     return {c.a1, c.a2, c.a3, c.m0, c.m1, c.m2};
 }
 
+/// Lane i holds filter i's coefficients.
+inline SvfCoefficientsOf<F32x4> pack(const SvfCoefficients& a, const SvfCoefficients& b,
+                                     const SvfCoefficients& c, const SvfCoefficients& d) {
+    const auto lanes = [&](float SvfCoefficients::*field) {
+        return F32x4::of({a.*field, b.*field, c.*field, d.*field});
+    };
+    return {lanes(&SvfCoefficients::a1), lanes(&SvfCoefficients::a2), lanes(&SvfCoefficients::a3),
+            lanes(&SvfCoefficients::m0), lanes(&SvfCoefficients::m1), lanes(&SvfCoefficients::m2)};
+}
+
+/// The state in the lanes `mask` sets, the one before elsewhere (lanes of a
+/// filter that had no sample in this step keep their state).
+inline SvfStateOf<F32x4> keep_where(F32x4 mask, const SvfStateOf<F32x4>& updated,
+                                    const SvfStateOf<F32x4>& before) {
+    return {select(mask, updated.ic1eq, before.ic1eq), select(mask, updated.ic2eq, before.ic2eq)};
+}
+
 /// Lane i holds filter i's state (lanes without one start at zero).
 inline SvfStateOf<F32x4> pack(const SvfState& a, const SvfState& b = {}, const SvfState& c = {},
                               const SvfState& d = {}) {
