@@ -20,7 +20,19 @@ void* load_module(const std::string& path, std::string& why) {
         error = module == nullptr ? GetLastError() : 0;
         if (error != ERROR_DLL_INIT_FAILED) break;
     }
-    if (module == nullptr) why = "error " + std::to_string(error);
+    if (module == nullptr) {
+        why = "error " + std::to_string(error);
+        char text[256] = {};
+        if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           error, 0, text, sizeof text, nullptr) > 0) {
+            std::string message = text;
+            while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                        message.back() == ' ' || message.back() == '.')) {
+                message.pop_back();
+            }
+            why += " (" + message + ")";
+        }
+    }
     return reinterpret_cast<void*>(module);
 #else
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

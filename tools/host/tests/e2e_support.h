@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,11 +28,16 @@ inline std::string shell_word(const std::string& text) {
     return quoted + "'";
 }
 
+/// The built plug-in, loaded once. Without it no test can run: the process
+/// ends with the reason (rather than failing on a null library).
 inline const tarnwick::host::PluginLibrary& library() {
     static std::unique_ptr<tarnwick::host::PluginLibrary> lib = [] {
         std::string error;
         auto l = tarnwick::host::PluginLibrary::open(OSTREL_CLAP_PATH, error);
-        if (!l) ADD_FAILURE() << error;
+        if (!l) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
         return l;
     }();
     return *lib;
