@@ -1,5 +1,7 @@
 #include "effect.h"
 
+#include "tarnwick/clap/host_surfaces_1_2.h"
+
 #include <chrono>
 
 #include "clap_loader.h"
@@ -53,6 +55,12 @@ class ClapEffect final : public HostedEffect<HostedPlugin> {
         return plugin_->activate(sample_rate, 1, max_frames) && plugin_->start_processing();
     }
     void stop() override { plugin_->stop_processing(); }
+    std::optional<double> gain_adjustment() const override {
+        const auto* meter = plugin_->extension<clap_plugin_gain_adjustment_metering_t>(
+            CLAP_EXT_GAIN_ADJUSTMENT_METERING);
+        if (meter == nullptr || meter->get == nullptr) return std::nullopt;
+        return meter->get(plugin_->plugin());
+    }
     std::vector<std::string> violations() const override { return plugin_->violations; }
     std::vector<FoundPreset> presets(const std::vector<std::string>&, std::string& error) override {
         return discover_clap_presets(*library_, error);

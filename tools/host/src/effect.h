@@ -38,6 +38,9 @@ class Effect {
                                              std::string& error) = 0;
     /// Applies one as a host does (CLAP: preset-load; VST3: the file's state).
     virtual bool load_preset(const FoundPreset& preset, std::string& error) = 0;
+    /// The gain adjustment the plug-in reports to a host's meter after the
+    /// last block (CLAP's gain-adjustment metering, in dB), if it offers one.
+    virtual std::optional<double> gain_adjustment() const { return std::nullopt; }
     /// Calls that broke the format's thread rules (CLAP), for the report.
     virtual std::vector<std::string> violations() const { return {}; }
 

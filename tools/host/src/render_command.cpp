@@ -1,6 +1,8 @@
 // ostrel-host render: an audio file through the plug-in, latency-compensated,
 // with the sample and true peaks of what went in and came out.
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -78,10 +80,29 @@ std::unique_ptr<Effect> start_effect(const Options& o, const RenderJob& job,
     return effect;
 }
 
+std::string format_db(double db) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dB", db == 0.0 ? 0.0 : db);  // never "-0.0"
+    return text;
+}
+
+/// What the plug-in reported to a host's gain-reduction meter after each
+/// block: the deepest reduction and the last value.
+struct GainMeter {
+    bool reported = false;
+    double deepest = 0.0;
+    double last = 0.0;
+    void add(double db) {
+        reported = true;
+        deepest = std::min(deepest, db);
+        last = db;
+    }
+};
+
 /// Runs the whole file through the plug-in in blocks; with `latency` > 0 the
 /// input is followed by that much silence and the output moved back by it.
 std::vector<float> process_file(Effect& p, const AudioFile& input, std::uint32_t channels,
-                                std::size_t block, std::uint64_t latency) {
+                                std::size_t block, std::uint64_t latency, GainMeter& meter) {
     const std::uint32_t file_channels = input.channels;
     const std::vector<float>& interleaved = input.interleaved;
     const std::uint64_t frames = interleaved.size() / file_channels;
@@ -100,6 +121,7 @@ std::vector<float> process_file(Effect& p, const AudioFile& input, std::uint32_t
             }
         }
         p.process(bin, bout, n);
+        if (const auto gain = p.gain_adjustment()) meter.add(*gain);
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint64_t f = start + i;
             if (f < latency || f - latency >= frames) continue;
@@ -138,8 +160,9 @@ int render_command(const Options& o) {
     auto p = start_effect(o, job, input.sample_rate, error);
     if (!p) return fail(error);
     const std::uint64_t latency = o.no_latency_compensation ? 0 : p->latency();
-    std::vector<float> output =
-        process_file(*p, input, job.channels, static_cast<std::size_t>(job.block), latency);
+    GainMeter meter;
+    std::vector<float> output = process_file(*p, input, job.channels,
+                                             static_cast<std::size_t>(job.block), latency, meter);
     p->stop();
 
     if (o.values.count("--state-out") && !write_state_file(*p, o.values.at("--state-out"), error)) {
@@ -151,6 +174,10 @@ int render_command(const Options& o) {
     std::cout << "input:  " << peaks_text(measure_peaks(input.interleaved, input.channels))
               << "\noutput: " << peaks_text(measure_peaks(file.interleaved, file.channels)) << " ("
               << job.out_path << ")\n";
+    if (meter.reported) {
+        std::cout << "gain adjustment (the plug-in's meter for the host): deepest "
+                  << format_db(meter.deepest) << ", last " << format_db(meter.last) << "\n";
+    }
     for (const auto& v : p->violations())
         std::cerr << "thread rule violated: " << v << "\n";
     return 0;

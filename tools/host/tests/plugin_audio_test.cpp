@@ -8,6 +8,7 @@
 #include <random>
 
 #include "e2e_support.h"
+#include "tarnwick/clap/host_surfaces_1_2.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -106,6 +107,29 @@ TEST(PluginAudio, MonoClipsTheOneChannel) {
         peak = std::max(peak, std::fabs(v));
     EXPECT_LE(peak, 0.96605086f);
     EXPECT_GT(peak, 0.9f);
+}
+
+TEST(PluginAudio, TheHostsGainMeterReadsHowHardTheTopIsClipped) {
+    const auto gain_after = [](double drive, double level, bool stopped) {
+        auto p = running(0, drive);
+        const auto* meter = p->extension<clap_plugin_gain_adjustment_metering_t>(
+            CLAP_EXT_GAIN_ADJUSTMENT_METERING);
+        EXPECT_NE(meter, nullptr);
+        if (meter == nullptr) return 1.0;
+        Channels in = program(2, 24000);
+        for (auto& channel : in) {
+            for (float& v : channel)
+                v = static_cast<float>(static_cast<double>(v) * level);
+        }
+        (void)render(*p, in, 512);
+        if (stopped) p->stop_processing();
+        return meter->get(p->plugin());
+    };
+    EXPECT_LT(gain_after(0.5, 1.0, false), -3.0);  // clipped hard: a reduction
+    const double quiet = gain_after(0.0, 0.01, false);
+    EXPECT_EQ(quiet, 0.0);
+    EXPECT_FALSE(std::signbit(quiet));  // 0, not -0
+    EXPECT_EQ(gain_after(0.5, 1.0, true), 0.0);  // not processing: no reduction
 }
 
 TEST(PluginAudio, NanInputDoesNotCrashAndResetRecovers) {

@@ -55,7 +55,7 @@ TEST(PluginSurface, ExtensionTable) {
     for (const char* id :
          {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_PARAMS, CLAP_EXT_STATE,
           CLAP_EXT_LATENCY, CLAP_EXT_TAIL, CLAP_EXT_RENDER, CLAP_EXT_REMOTE_CONTROLS,
-          "clap.preset-load/2", "clap.preset-load.draft/2"}) {
+          "clap.preset-load/2", "clap.preset-load.draft/2", "clap.gain-adjustment-metering/0"}) {
         EXPECT_NE(p->plugin()->get_extension(p->plugin(), id), nullptr) << id;
     }
     for (const char* id : {CLAP_EXT_NOTE_PORTS, "clap.voice-info", "clap.audio-ports ",

@@ -1,5 +1,5 @@
 // The extension tables the host queries: ports, configurations, parameters,
-// state, latency, tail, render and remote controls.
+// state, latency, tail, render, remote controls and the gain-reduction meter.
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "clap_gui.h"
 #include "clap_instance.h"
 #include "clap_presets.h"
+#include "tarnwick/clap/host_surfaces_1_2.h"
 
 namespace ostrel {
 namespace {
@@ -145,6 +146,16 @@ const clap_plugin_remote_controls_t remote_controls_extension{
     [](const clap_plugin_t*, std::uint32_t, clap_remote_controls_page_t*) { return false; },
 };
 
+// ---- the host's gain-reduction meter ---------------------------------------------
+/// How far the clipper brought the top down in the newest meter record, as a
+/// gain change (below 0 dB); 0 while it does not clip or does not process.
+const clap_plugin_gain_adjustment_metering_t gain_adjustment_extension{
+    [](const clap_plugin_t* p) -> double {
+        const float clipped = self(p).face().host_readings().top_clip_db;
+        return clipped > 0.0f ? -static_cast<double>(clipped) : 0.0;
+    },
+};
+
 }  // namespace
 
 const void* ClapInstance::get_extension(const char* id) const {
@@ -162,6 +173,7 @@ const void* ClapInstance::get_extension(const char* id) const {
         {CLAP_EXT_TAIL, &tail_extension},
         {CLAP_EXT_RENDER, &render_extension},
         {CLAP_EXT_REMOTE_CONTROLS, &remote_controls_extension},
+        {CLAP_EXT_GAIN_ADJUSTMENT_METERING, &gain_adjustment_extension},
         {CLAP_EXT_GUI, &gui_extension},
         {CLAP_EXT_PRESET_LOAD, &preset_load_extension},
         {CLAP_EXT_PRESET_LOAD_COMPAT, &preset_load_extension},

@@ -98,6 +98,11 @@ void Plugin::publish_snapshot(Engine& engine) {
     MeterSnapshot snapshot;
     engine.take_snapshot(snapshot);
     shared_->meters.publish(snapshot);
+    readings_ = host_readings_of(snapshot);
+    if (strip_history_.push(readings_)) {
+        shared_->strip.publish(strip_history_);
+        strip_news_ = true;
+    }
     frames_since_snapshot_ = 0;
 }
 

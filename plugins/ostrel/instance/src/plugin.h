@@ -65,6 +65,14 @@ class Plugin {
     const std::shared_ptr<SharedState>& shared() const { return shared_; }
     bool has_engine() const { return engine_ != nullptr; }
     std::uint64_t frames_since_snapshot() const { return frames_since_snapshot_; }
+    /// The newest meter record's readings (audio thread).
+    const HostReadings& readings() const { return readings_; }
+    /// True once after a record changed the strip's history (audio thread).
+    bool take_strip_news() {
+        const bool news = strip_news_;
+        strip_news_ = false;
+        return news;
+    }
     std::uint64_t meter_interval() const { return meter_interval_; }
     /// While the host renders offline the output is the normal signal,
     /// whatever the editor's listen selector shows.
@@ -83,6 +91,9 @@ class Plugin {
     std::shared_ptr<SharedState> shared_;
     std::unique_ptr<Engine> engine_;
     std::uint64_t frames_since_snapshot_ = 0;
+    HostReadings readings_;
+    ReadingsHistory strip_history_;
+    bool strip_news_ = false;
     std::uint64_t meter_interval_ = 1;  // set from the rate in activate
     EnginePath path_;
     std::atomic<bool> offline_{false};

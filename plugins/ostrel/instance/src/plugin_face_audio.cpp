@@ -210,4 +210,18 @@ ProcessStatus PluginFace::process(const HostBuffers& buffers) {
     return status;
 }
 
+HostReadings PluginFace::host_readings() const {
+    const Plugin& plugin = state_->plugin;
+    if (plugin.shared()->audio_stopped.load(std::memory_order_relaxed)) return {};
+    return plugin.readings();
+}
+
+bool PluginFace::take_strip_news() {
+    return state_->plugin.take_strip_news();
+}
+
+bool PluginFace::take_strip_history(ReadingsHistory& history) {
+    return state_->plugin.shared()->strip.take(history);
+}
+
 }  // namespace ostrel

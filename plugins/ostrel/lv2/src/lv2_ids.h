@@ -47,9 +47,40 @@ constexpr std::size_t param_on_port(std::uint32_t port, std::uint32_t channels) 
     }
     return PARAM_COUNT;
 }
-constexpr std::uint32_t port_count(std::uint32_t channels) {
+
+/// The meters' readings, as output control ports after every port above
+/// (a parameter added after them takes a port after them).
+enum ReadingIndex : std::size_t {
+    TOP_CLIPPED,
+    LOW_END_CHANGED,
+    SUB_PEAK,
+    ROOM_LEFT,
+    INPUT_PEAK,
+    OUTPUT_PEAK,
+    READING_COUNT
+};
+struct ReadingPort {
+    const char* symbol;
+    const char* name;
+    /// What a host's meter spans; a reading beyond it is written at its end.
+    float minimum;
+    float maximum;
+};
+inline constexpr ReadingPort READING_PORTS[READING_COUNT] = {
+    {"top_clipped", "Top clipped by", 0.0f, 60.0f},
+    {"low_end_changed", "Low end changed by", -120.0f, 20.0f},
+    {"sub_peak", "Sub peak", -120.0f, 24.0f},
+    {"room_left", "Room left", 0.0f, 120.0f},
+    {"input_peak", "Input peak", -120.0f, 24.0f},
+    {"output_peak", "Output peak", -120.0f, 24.0f},
+};
+constexpr std::uint32_t reading_port(std::size_t reading, std::uint32_t channels) {
     return FIRST_AUDIO_PORT + 2 * channels +
-           static_cast<std::uint32_t>(PARAM_COUNT - FIRST_RELEASE_PARAMS);
+           static_cast<std::uint32_t>(PARAM_COUNT - FIRST_RELEASE_PARAMS + reading);
+}
+
+constexpr std::uint32_t port_count(std::uint32_t channels) {
+    return reading_port(READING_COUNT, channels);
 }
 
 /// What the DSP instance begins with, so the UI can tell it was handed one

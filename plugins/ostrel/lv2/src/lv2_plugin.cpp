@@ -10,6 +10,7 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +79,8 @@ void connect_port(LV2_Handle handle, std::uint32_t port, void* data) {
         p.controls[param] = static_cast<const float*>(data);
     } else if (port == LATENCY_PORT) {
         p.latency = static_cast<float*>(data);
+    } else if (port >= reading_port(0, p.channels) && port < reading_port(READING_COUNT, p.channels)) {
+        p.readings[port - reading_port(0, p.channels)] = static_cast<float*>(data);
     } else if (port >= input_port(0) && port < input_port(p.channels)) {
         p.inputs[port - input_port(0)] = static_cast<const float*>(data);
     } else if (port >= output_port(p.channels, 0) && port < output_port(p.channels, p.channels)) {
@@ -92,6 +95,17 @@ void apply_changed_ports(Lv2Plugin& p) {
         if (!value) continue;
         p.seen[i] = *value;
         p.face.set_param_from_port(i, *value);  // non-finite: no change
+    }
+}
+
+/// The meters' readings into their ports, each within its port's range.
+void write_readings(Lv2Plugin& p, const HostReadings& r) {
+    const float values[READING_COUNT] = {r.top_clip_db, r.low_end_change_db, r.sub_peak_db,
+                                         r.room_db,     r.in_peak_db,        r.out_peak_db};
+    for (std::size_t i = 0; i < READING_COUNT; ++i) {
+        if (p.readings[i] == nullptr) continue;
+        *p.readings[i] =
+            std::clamp(values[i], READING_PORTS[i].minimum, READING_PORTS[i].maximum);
     }
 }
 
@@ -121,9 +135,11 @@ void run(LV2_Handle handle, std::uint32_t frames) {
     if (frames == 0) return;
     if (!p.face.active()) {
         PluginFace::silence_outputs(buffers);  // not the input, unclipped
+        write_readings(p, HostReadings{});
         return;
     }
     (void)p.face.process(buffers);
+    write_readings(p, p.face.host_readings());
 }
 
 void deactivate(LV2_Handle handle) {

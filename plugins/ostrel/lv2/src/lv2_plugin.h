@@ -29,6 +29,7 @@ struct Lv2Plugin {
 
     std::array<const float*, PARAM_COUNT> controls{};
     float* latency = nullptr;
+    std::array<float*, READING_COUNT> readings{};
     std::array<const float*, 2> inputs{};
     std::array<float*, 2> outputs{};
     /// Each control port's value when it was last applied; a port applies

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ class TestHost {
             descriptor_->connect_port(handle_, param_port(i, channels_), &controls[i]);
         }
         descriptor_->connect_port(handle_, LATENCY_PORT, &latency);
+        readings.fill(std::numeric_limits<float>::quiet_NaN());  // not written yet
+        for (std::size_t i = 0; i < READING_COUNT; ++i)
+            descriptor_->connect_port(handle_, reading_port(i, channels_), &readings[i]);
         for (std::uint32_t c = 0; c < channels_; ++c) {
             in[c].assign(BLOCK, 0.0f);
             out[c].assign(BLOCK, 0.0f);
@@ -105,6 +109,7 @@ class TestHost {
 
     std::array<float, PARAM_COUNT> controls{};
     float latency = -1.0f;
+    std::array<float, READING_COUNT> readings{};
     std::array<std::vector<float>, 2> in, out;
     HostLog log;
 

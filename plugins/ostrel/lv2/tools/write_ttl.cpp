@@ -152,6 +152,16 @@ void audio_port(std::ostream& out, std::uint32_t index, bool input, std::string_
         << " ;\n        lv2:name " << literal(name) << "\n    ]";
 }
 
+/// A meter reading the plug-in writes after each block (dB).
+void reading_port(std::ostream& out, std::size_t reading, std::uint32_t channels) {
+    const lv2::ReadingPort& r = lv2::READING_PORTS[reading];
+    out << " ,\n    [\n        a lv2:OutputPort , lv2:ControlPort ;\n        lv2:index "
+        << lv2::reading_port(reading, channels) << " ;\n        lv2:symbol " << literal(r.symbol)
+        << " ;\n        lv2:name " << literal(r.name) << " ;\n        lv2:minimum "
+        << decimal(r.minimum) << " ;\n        lv2:maximum " << decimal(r.maximum)
+        << " ;\n        units:unit units:db\n    ]";
+}
+
 void plugin(std::ostream& out, const char* plugin_uri, std::uint32_t channels, const char* name) {
     const std::string_view version = ostrel::identity::VERSION;  // "major.minor.micro"
     const std::size_t first = version.find('.');
@@ -187,6 +197,8 @@ void plugin(std::ostream& out, const char* plugin_uri, std::uint32_t channels, c
         out << " ,\n";
         audio_port(out, lv2::output_port(1, 0), false, "out", "Out");
     }
+    for (std::size_t i = 0; i < lv2::READING_COUNT; ++i)
+        reading_port(out, i, channels);
     out << " .\n\n";
 }
 

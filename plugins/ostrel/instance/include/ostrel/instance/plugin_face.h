@@ -18,6 +18,7 @@
 
 #include "ostrel/instance/editor_session.h"
 #include "ostrel/instance/host_faults.h"
+#include "ostrel/instance/host_readings.h"
 #include "ostrel/instance/host_io.h"
 #include "ostrel/presets/factory_presets.h"
 
@@ -129,6 +130,17 @@ class PluginFace {
     /// Writes silence to every output channel the host gave: a block the
     /// plug-in refuses must not play its input (which may share the memory).
     static void silence_outputs(const HostBuffers& buffers);
+
+    // ---- The meters on the host's own surfaces -------------------------------------
+    /// The newest meter record's readings, for the host's meters and ports
+    /// (audio thread, after process); at rest while processing is stopped.
+    HostReadings host_readings() const;
+    /// True once after a meter record changed what the strip's picture shows
+    /// (audio thread): the moment to ask the host to draw it again.
+    bool take_strip_news();
+    /// The strip's newest history (the one thread that draws the strip);
+    /// false when nothing new came since the last take.
+    bool take_strip_history(ReadingsHistory& history);
 
     // ---- What the host did wrong -----------------------------------------------------
     /// Any thread; true the first time (a shell may ask for a main-thread call).
