@@ -17,10 +17,9 @@ HostReadings host_readings_of(const MeterSnapshot& s) {
     return r;
 }
 
-bool ReadingsHistory::push(const HostReadings& latest) {
-    const bool same = latest == newest() &&
-                      std::all_of(entries.begin(), entries.end() - 1,
-                                  [&](const HostReadings& e) { return e == latest; });
+bool StripHistory::push(const StripReading& latest) {
+    const bool same = std::all_of(entries.begin(), entries.end(),
+                                  [&](const StripReading& e) { return e == latest; });
     std::move(entries.begin() + 1, entries.end(), entries.begin());
     entries[LENGTH - 1] = latest;
     return !same;

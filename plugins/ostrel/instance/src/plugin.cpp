@@ -99,7 +99,7 @@ void Plugin::publish_snapshot(Engine& engine) {
     engine.take_snapshot(snapshot);
     shared_->meters.publish(snapshot);
     readings_ = host_readings_of(snapshot);
-    if (strip_history_.push(readings_)) {
+    if (strip_history_.push(StripReading::of(readings_))) {
         shared_->strip.publish(strip_history_);
         strip_news_ = true;
     }

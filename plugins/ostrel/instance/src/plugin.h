@@ -92,7 +92,7 @@ class Plugin {
     std::unique_ptr<Engine> engine_;
     std::uint64_t frames_since_snapshot_ = 0;
     HostReadings readings_;
-    ReadingsHistory strip_history_;
+    StripHistory strip_history_;
     bool strip_news_ = false;
     std::uint64_t meter_interval_ = 1;  // set from the rate in activate
     EnginePath path_;

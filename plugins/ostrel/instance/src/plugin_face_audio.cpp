@@ -220,7 +220,7 @@ bool PluginFace::take_strip_news() {
     return state_->plugin.take_strip_news();
 }
 
-bool PluginFace::take_strip_history(ReadingsHistory& history) {
+bool PluginFace::take_strip_history(StripHistory& history) {
     return state_->plugin.shared()->strip.take(history);
 }
 

@@ -18,7 +18,7 @@ struct SharedState {
     LatestRecord<MeterSnapshot> meters;
     /// The same records' readings for the host's strip picture (its own
     /// reader), published when the history changed.
-    LatestRecord<ReadingsHistory> strip;
+    LatestRecord<StripHistory> strip;
     /// The editor's listen choice; honoured only while the editor window shows.
     std::atomic<std::uint8_t> listen{static_cast<std::uint8_t>(ListenMode::Normal)};
     /// Blocks the audio thread ran (wrapping): the editor sees audio arrive

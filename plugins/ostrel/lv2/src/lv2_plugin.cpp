@@ -1,8 +1,11 @@
 // The LV2 shell's DSP side: instantiation from the host's features, port
-// connection, run with the control ports applied as they change, and the
-// state extension carrying the saved-state document.
+// connection, run with the control ports applied as they change and the
+// readings written out, the state extension carrying the saved-state
+// document, and the picture for the host's mixer strip.
 
 #include "lv2_plugin.h"
+
+#include "ostrel/strip/strip_picture.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -56,11 +59,16 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
     LV2_URID_Map* map = nullptr;
     LV2_Log_Log* log = nullptr;
     const LV2_Options_Option* options = nullptr;
+    const InlineDisplayHost* inline_display = nullptr;
     (void)lv2_features_query(features, LV2_URID__map, &map, false, LV2_LOG__log, &log, false,
-                             LV2_OPTIONS__options, &options, false, nullptr);
+                             LV2_OPTIONS__options, &options, false, INLINE_DISPLAY_QUEUE_DRAW,
+                             &inline_display, false, nullptr);
     if (!PluginFace::accepts_rate(rate)) return nullptr;
     auto* p = new (std::nothrow) Lv2Plugin(CHANNELS, rate, max_block_of(options, map));
     if (p == nullptr) return nullptr;
+    if (inline_display != nullptr && inline_display->queue_draw != nullptr) {
+        p->inline_display = inline_display;
+    }
     // Log types need the map: without it, messages go to stderr.
     lv2_log_logger_init(&p->logger, map, map != nullptr ? log : nullptr);
     // Without the host's URID map there is no state (hosts that render files
@@ -79,7 +87,8 @@ void connect_port(LV2_Handle handle, std::uint32_t port, void* data) {
         p.controls[param] = static_cast<const float*>(data);
     } else if (port == LATENCY_PORT) {
         p.latency = static_cast<float*>(data);
-    } else if (port >= reading_port(0, p.channels) && port < reading_port(READING_COUNT, p.channels)) {
+    } else if (port >= reading_port(0, p.channels) &&
+               port < reading_port(READING_COUNT, p.channels)) {
         p.readings[port - reading_port(0, p.channels)] = static_cast<float*>(data);
     } else if (port >= input_port(0) && port < input_port(p.channels)) {
         p.inputs[port - input_port(0)] = static_cast<const float*>(data);
@@ -104,8 +113,7 @@ void write_readings(Lv2Plugin& p, const HostReadings& r) {
                                          r.room_db,     r.in_peak_db,        r.out_peak_db};
     for (std::size_t i = 0; i < READING_COUNT; ++i) {
         if (p.readings[i] == nullptr) continue;
-        *p.readings[i] =
-            std::clamp(values[i], READING_PORTS[i].minimum, READING_PORTS[i].maximum);
+        *p.readings[i] = std::clamp(values[i], READING_PORTS[i].minimum, READING_PORTS[i].maximum);
     }
 }
 
@@ -140,6 +148,10 @@ void run(LV2_Handle handle, std::uint32_t frames) {
     }
     (void)p.face.process(buffers);
     write_readings(p, p.face.host_readings());
+    // A new picture only when a meter record changed what it shows.
+    if (p.face.take_strip_news() && p.inline_display != nullptr) {
+        p.inline_display->queue_draw(p.inline_display->handle);
+    }
 }
 
 void deactivate(LV2_Handle handle) {
@@ -196,8 +208,30 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
 
 const LV2_State_Interface state_interface{save, restore};
 
+/// The strip's picture, on the host's drawing thread: the newest history
+/// (or the one drawn last), as wide as the strip.
+InlineDisplaySurface* render_strip(LV2_Handle handle, std::uint32_t width,
+                                   std::uint32_t max_height) {
+    Lv2Plugin& p = self(handle);
+    (void)p.face.take_strip_history(p.strip);
+    // Wider than any mixer strip is drawn at the widest.
+    constexpr std::uint32_t WIDEST = 2048;
+    width = std::min(width, WIDEST);
+    const std::uint32_t height = strip::picture_height(width, max_height);
+    if (width == 0 || height == 0) return nullptr;
+    p.strip_pixels.resize(static_cast<std::size_t>(width) * height);
+    strip::draw_strip(p.strip, {p.strip_pixels.data(), width, height, width});
+    p.strip_surface = {reinterpret_cast<unsigned char*>(p.strip_pixels.data()),
+                       static_cast<int>(width), static_cast<int>(height),
+                       static_cast<int>(width * sizeof(std::uint32_t))};
+    return &p.strip_surface;
+}
+
+const InlineDisplayInterface inline_display_interface{render_strip};
+
 const void* extension_data(const char* uri) {
     if (std::strcmp(uri, LV2_STATE__interface) == 0) return &state_interface;
+    if (std::strcmp(uri, INLINE_DISPLAY_INTERFACE) == 0) return &inline_display_interface;
     return nullptr;
 }
 

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
+#include "inline_display.h"
 #include "lv2_ids.h"
 #include "ostrel/instance/plugin_face.h"
 
@@ -39,6 +41,13 @@ struct Lv2Plugin {
     std::array<float, PARAM_COUNT> seen{};
     /// No block ran since activate.
     bool first_block = false;
+
+    /// The host's inline display (Ardour's mixer strip), or null; and the
+    /// picture's history, pixels and surface (the host's drawing thread's).
+    const InlineDisplayHost* inline_display = nullptr;
+    StripHistory strip;
+    std::vector<std::uint32_t> strip_pixels;
+    InlineDisplaySurface strip_surface{};
 
     /// The host's log (stderr without one).
     LV2_Log_Logger logger{};

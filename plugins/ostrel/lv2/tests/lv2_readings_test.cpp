@@ -28,8 +28,7 @@ float known_input(std::size_t n, std::uint32_t channel) {
 
 /// The engine's own record after `frames` frames of the known input, taken
 /// at the meter interval as the plug-in takes them.
-MeterSnapshot newest_record(std::uint32_t channels, const Settings& settings,
-                            std::size_t frames) {
+MeterSnapshot newest_record(std::uint32_t channels, const Settings& settings, std::size_t frames) {
     tarnwick::dsp::ScopedFlushToZero ftz;
     Engine engine = Engine::create(48000.0f, channels).value();
     EXPECT_TRUE(engine.apply_settings(settings).ok());
@@ -70,9 +69,9 @@ TEST(Lv2Readings, ThePortsHoldTheNewestRecordsReadingsAfterTheSessionsPorts) {
         settings.drive_db = 18.0f;
         const HostReadings expected =
             host_readings_of(newest_record(channels, settings, BLOCKS * TestHost::BLOCK));
-        const float values[READING_COUNT] = {
-            expected.top_clip_db, expected.low_end_change_db, expected.sub_peak_db,
-            expected.room_db,     expected.in_peak_db,        expected.out_peak_db};
+        const float values[READING_COUNT] = {expected.top_clip_db, expected.low_end_change_db,
+                                             expected.sub_peak_db, expected.room_db,
+                                             expected.in_peak_db,  expected.out_peak_db};
         for (std::size_t i = 0; i < READING_COUNT; ++i) {
             const ReadingPort& port = READING_PORTS[i];
             EXPECT_EQ(host.readings[i], std::clamp(values[i], port.minimum, port.maximum))

@@ -10,6 +10,7 @@
 #include <lv2/urid/urid.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -32,10 +33,15 @@ class TestHost {
   public:
     static constexpr std::uint32_t BLOCK = 512;
 
-    explicit TestHost(std::uint32_t channels = 2, bool with_map = true)
+    /// With `with_inline_display` the host offers Ardour's queue_draw, and
+    /// counts the calls.
+    explicit TestHost(std::uint32_t channels = 2, bool with_map = true,
+                      bool with_inline_display = false)
         : channels_(channels), descriptor_(descriptor(channels == 2 ? 0 : 1)) {
-        const LV2_Feature* features[] = {&log_feature_, with_map ? &map_feature_ : nullptr,
-                                         nullptr};
+        const LV2_Feature* features[4] = {&log_feature_};
+        std::size_t n = 1;
+        if (with_map) features[n++] = &map_feature_;
+        if (with_inline_display) features[n++] = &inline_display_feature_;
         handle_ = descriptor_->instantiate(descriptor_, 48000.0, "", features);
         if (handle_ == nullptr) return;
         for (std::size_t i = 0; i < PARAM_COUNT; ++i) {
@@ -107,6 +113,15 @@ class TestHost {
     void deactivate() { descriptor_->deactivate(handle_); }
     void connect(std::uint32_t port, void* data) { descriptor_->connect_port(handle_, port, data); }
 
+    /// The plug-in's picture for a strip `width` wide, at most `max_height`.
+    const InlineDisplaySurface* render_strip(std::uint32_t width, std::uint32_t max_height) {
+        const auto* display = static_cast<const InlineDisplayInterface*>(
+            descriptor_->extension_data(INLINE_DISPLAY_INTERFACE));
+        return display != nullptr ? display->render(handle_, width, max_height) : nullptr;
+    }
+    /// queue_draw calls so far (from run(), on the audio thread).
+    std::size_t draws_queued() const { return draws_queued_.load(); }
+
     std::array<float, PARAM_COUNT> controls{};
     float latency = -1.0f;
     std::array<float, READING_COUNT> readings{};
@@ -117,6 +132,10 @@ class TestHost {
     UridMap map_;
     LV2_Feature map_feature_{LV2_URID__map, map_.feature_data()};
     LV2_Feature log_feature_{LV2_LOG__log, log.feature_data()};
+    std::atomic<std::size_t> draws_queued_{0};
+    InlineDisplayHost inline_display_{
+        &draws_queued_, [](void* counter) { ++*static_cast<std::atomic<std::size_t>*>(counter); }};
+    LV2_Feature inline_display_feature_{INLINE_DISPLAY_QUEUE_DRAW, &inline_display_};
     std::uint32_t channels_;
     const LV2_Descriptor* descriptor_;
     LV2_Handle handle_ = nullptr;

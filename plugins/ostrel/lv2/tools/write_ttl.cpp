@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "inline_display.h"
 #include "lv2_ids.h"
 #include "ostrel/core/param_values.h"
 #include "ostrel/instance/plugin_face.h"
@@ -172,9 +173,11 @@ void plugin(std::ostream& out, const char* plugin_uri, std::uint32_t channels, c
         << "    lv2:project " << uri(ostrel::identity::lv2::PROJECT_URI) << " ;\n"
         << "    lv2:minorVersion " << version.substr(first + 1, second - first - 1)
         << " ;\n    lv2:microVersion " << version.substr(second + 1) << " ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , "
+        << uri(lv2::INLINE_DISPLAY_QUEUE_DRAW) << " ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength ;\n"
-        << "    lv2:extensionData state:interface ;\n"
+        << "    lv2:extensionData state:interface , " << uri(lv2::INLINE_DISPLAY_INTERFACE)
+        << " ;\n"
         << "    ui:ui " << uri(lv2::UI_URI) << " ;\n    lv2:port\n";
     for (std::size_t i = 0; i < PluginFace::param_count(); ++i)
         control_port(out, i, channels);
@@ -214,6 +217,9 @@ std::string description() {
     out << uri(lv2::DOCUMENT_KEY) << "\n    a rdf:Property ;\n    rdfs:label \"Saved state\" ;\n"
         << "    rdfs:comment \"The settings and editor size, as the document every format of "
            "Ostrel saves\" ;\n    rdfs:range atom:String .\n\n";
+    // Ardour's inline display, named as what it is for the validators.
+    out << uri(lv2::INLINE_DISPLAY_QUEUE_DRAW) << "\n    a lv2:Feature .\n\n"
+        << uri(lv2::INLINE_DISPLAY_INTERFACE) << "\n    a lv2:ExtensionData .\n\n";
     plugin(out, lv2::STEREO_URI, 2, ostrel::identity::NAME);
     plugin(out, lv2::MONO_URI, 1, ostrel::identity::lv2::MONO_NAME);
     // The editor reaches the plug-in through the instance the host gives it.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ostrel/ui/draw_editor.h"
+#include "ostrel/ui/editor_facts.h"
 #include "ostrel/ui/texts.h"
 #include "tarnwick/dsp/float_ops.h"
 #include "tarnwick/ui/fonts.h"
@@ -23,7 +24,7 @@ using tarnwick::ui::format_fixed;
 using tarnwick::ui::rgb;
 
 constexpr ImU32 OFF_TEXT = rgb(0x464A52);
-constexpr ImU32 SUB_COLOUR = rgb(0x7EA7D8);
+constexpr ImU32 SUB_COLOUR = rgb(SUB_RGB);
 constexpr ImU32 INPUT_COLOUR = rgb(0xB8C0CC);
 constexpr ImU32 ZERO_LINE = rgb(0x202328);
 /// ACCENT at 60 % and the input colour at 55 % opacity.

@@ -4,25 +4,27 @@
 
 #include <imgui.h>
 
+#include "tarnwick/ui/colours.h"
+
 namespace tarnwick::ui {
 
 constexpr ImU32 rgb(unsigned hex, unsigned alpha = 255) {
     return IM_COL32((hex >> 16) & 0xff, (hex >> 8) & 0xff, hex & 0xff, alpha);
 }
 
-inline constexpr ImU32 ACCENT = rgb(0xFF0160);
-inline constexpr ImU32 ACCENT_DEEP = rgb(0x3A1222);
-inline constexpr ImU32 SELECTION_FILL = rgb(0x6E062E);
-inline constexpr ImU32 TEXT = rgb(0xE8E9EC);
-inline constexpr ImU32 TEXT_DIM = rgb(0x8C929C);
-inline constexpr ImU32 BG = rgb(0x0E0F11);
-inline constexpr ImU32 BG_TOP = rgb(0x141518);
-inline constexpr ImU32 SURFACE = rgb(0x191B1F);
-inline constexpr ImU32 WELL = rgb(0x090A0B);
-inline constexpr ImU32 OUTLINE = rgb(0x2C2F35);
-inline constexpr ImU32 CONTROL = rgb(0x23262B);
-inline constexpr ImU32 CONTROL_HOVER = rgb(0x2D3036);
-inline constexpr ImU32 OUTLINE_HOVER = rgb(0x4E525A);
+inline constexpr ImU32 ACCENT = rgb(colours::ACCENT);
+inline constexpr ImU32 ACCENT_DEEP = rgb(colours::ACCENT_DEEP);
+inline constexpr ImU32 SELECTION_FILL = rgb(colours::SELECTION_FILL);
+inline constexpr ImU32 TEXT = rgb(colours::TEXT);
+inline constexpr ImU32 TEXT_DIM = rgb(colours::TEXT_DIM);
+inline constexpr ImU32 BG = rgb(colours::BG);
+inline constexpr ImU32 BG_TOP = rgb(colours::BG_TOP);
+inline constexpr ImU32 SURFACE = rgb(colours::SURFACE);
+inline constexpr ImU32 WELL = rgb(colours::WELL);
+inline constexpr ImU32 OUTLINE = rgb(colours::OUTLINE);
+inline constexpr ImU32 CONTROL = rgb(colours::CONTROL);
+inline constexpr ImU32 CONTROL_HOVER = rgb(colours::CONTROL_HOVER);
+inline constexpr ImU32 OUTLINE_HOVER = rgb(colours::OUTLINE_HOVER);
 
 // The knob's own colours.
 inline constexpr ImU32 KNOB_TRACK = rgb(0x464A52);

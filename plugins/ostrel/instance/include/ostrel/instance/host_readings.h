@@ -36,19 +36,32 @@ static_assert(std::is_trivially_copyable_v<HostReadings>);
 /// The readings of a meter record (the room from the record's ceiling).
 HostReadings host_readings_of(const MeterSnapshot& snapshot);
 
-/// The newest records' readings, for a picture of the last few seconds.
-struct ReadingsHistory {
+/// What the host's strip picture shows of one record.
+struct StripReading {
+    float top_clip_db = 0.0f;
+    float low_end_change_db = 0.0f;
+    bool low_end_known = false;
+
+    static StripReading of(const HostReadings& r) {
+        return {r.top_clip_db, r.low_end_change_db, r.low_end_known};
+    }
+    friend bool operator==(const StripReading&, const StripReading&) = default;
+};
+
+/// The newest records as the strip shows them, for a picture of the last
+/// few seconds.
+struct StripHistory {
     /// Records kept: over four seconds at the meter rate, wider than a
     /// mixer strip's picture.
     static constexpr std::size_t LENGTH = 128;
     /// Oldest first; entries before the first record read at rest.
-    std::array<HostReadings, LENGTH> entries{};
+    std::array<StripReading, LENGTH> entries{};
 
-    const HostReadings& newest() const { return entries[LENGTH - 1]; }
-    /// The oldest entry leaves, `latest` comes in; whether anything in the
-    /// history changed (a history of equal entries stays the same).
-    bool push(const HostReadings& latest);
+    const StripReading& newest() const { return entries[LENGTH - 1]; }
+    /// The oldest entry leaves, `latest` comes in; whether the picture
+    /// changed (a history of equal entries stays the same).
+    bool push(const StripReading& latest);
 };
-static_assert(std::is_trivially_copyable_v<ReadingsHistory>);
+static_assert(std::is_trivially_copyable_v<StripHistory>);
 
 }  // namespace ostrel

@@ -18,8 +18,8 @@
 
 #include "ostrel/instance/editor_session.h"
 #include "ostrel/instance/host_faults.h"
-#include "ostrel/instance/host_readings.h"
 #include "ostrel/instance/host_io.h"
+#include "ostrel/instance/host_readings.h"
 #include "ostrel/presets/factory_presets.h"
 
 namespace ostrel {
@@ -140,7 +140,7 @@ class PluginFace {
     bool take_strip_news();
     /// The strip's newest history (the one thread that draws the strip);
     /// false when nothing new came since the last take.
-    bool take_strip_history(ReadingsHistory& history);
+    bool take_strip_history(StripHistory& history);
 
     // ---- What the host did wrong -----------------------------------------------------
     /// Any thread; true the first time (a shell may ask for a main-thread call).
