@@ -1,11 +1,15 @@
 // The LV2 UI: Ostrel's editor in the host's X11 parent window, on the DSP
-// instance the host hands over (instance access). Edits go to the host as
-// port writes (with touch where offered), the host's port changes come back
-// as port events, and the host's idle calls drive the frames.
+// instance the host hands over (instance access), drawn at the host's scale
+// factor (ui:scaleFactor, at instantiation or later through the options
+// interface). Edits go to the host as port writes (with touch where
+// offered), the host's port changes come back as port events, and the
+// host's idle calls drive the frames.
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2_util.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/log/logger.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 
 #include <cstring>
@@ -23,10 +27,29 @@ struct Lv2Ui {
     LV2UI_Controller controller = nullptr;
     const LV2UI_Resize* host_resize = nullptr;
     const LV2UI_Touch* touch = nullptr;
+    /// ui:scaleFactor and atom:Float, when the host gave a URID map.
+    LV2_URID scale_factor = 0;
+    LV2_URID atom_float = 0;
 };
 
 Lv2Ui& self(LV2UI_Handle handle) {
     return *static_cast<Lv2Ui*>(handle);
+}
+
+/// The scale factor among the host's options, or 0 when it names none (or
+/// one the editor cannot be drawn at).
+float scale_factor_in(const LV2_Options_Option* options, LV2_URID scale_factor,
+                      LV2_URID atom_float) {
+    if (options == nullptr || scale_factor == 0) return 0.0f;
+    for (; options->key != 0 || options->value != nullptr; ++options) {
+        if (options->key != scale_factor || options->type != atom_float ||
+            options->size != sizeof(float) || options->value == nullptr) {
+            continue;
+        }
+        const float factor = *static_cast<const float*>(options->value);
+        return PluginFace::usable_editor_scale(factor) ? factor : 0.0f;
+    }
+    return 0.0f;
 }
 
 bool ask_host_for(const Lv2Ui& ui, tarnwick::ui::WindowSize pixels) {
@@ -44,10 +67,11 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*,
     LV2_Log_Log* log = nullptr;
     const LV2UI_Resize* host_resize = nullptr;
     const LV2UI_Touch* touch = nullptr;
+    const LV2_Options_Option* options = nullptr;
     (void)lv2_features_query(features, LV2_INSTANCE_ACCESS_URI, &instance, false, LV2_UI__parent,
                              &parent, false, LV2_URID__map, &map, false, LV2_LOG__log, &log, false,
                              LV2_UI__resize, &host_resize, false, LV2_UI__touch, &touch, false,
-                             nullptr);
+                             LV2_OPTIONS__options, &options, false, nullptr);
     LV2_Log_Logger logger{};
     lv2_log_logger_init(&logger, map, map != nullptr ? log : nullptr);
 
@@ -74,8 +98,18 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*,
     ui->controller = controller;
     ui->host_resize = host_resize;
     ui->touch = touch;
+    if (map != nullptr) {
+        ui->scale_factor = map->map(map->handle, LV2_UI__scaleFactor);
+        ui->atom_float = map->map(map->handle, LV2_ATOM__Float);
+    }
 
     face.attach_editor(&make_editor_session);
+    // Drawn at the host's interface scale; the size kept in the project stays
+    // in points.
+    if (const float factor = scale_factor_in(options, ui->scale_factor, ui->atom_float);
+        factor > 0.0f) {
+        (void)face.set_editor_scale(factor);
+    }
     EditorHostCalls calls;
     calls.resize = [ui](tarnwick::ui::WindowSize pixels) { return ask_host_for(*ui, pixels); };
     std::string error;
@@ -141,8 +175,24 @@ int host_offers_size(LV2UI_Feature_Handle handle, int width, int height) {
 
 const LV2UI_Idle_Interface idle_interface{idle};
 
+/// The host's options after instantiation: a new scale factor redraws the
+/// editor at it (and asks the host for the size that follows).
+std::uint32_t set_options(LV2_Handle handle, const LV2_Options_Option* options) {
+    Lv2Ui& ui = self(handle);
+    const float factor = scale_factor_in(options, ui.scale_factor, ui.atom_float);
+    if (factor > 0.0f) (void)ui.dsp->face.rescale_editor(factor);
+    return LV2_OPTIONS_SUCCESS;
+}
+
+std::uint32_t get_options(LV2_Handle, LV2_Options_Option*) {
+    return LV2_OPTIONS_ERR_UNKNOWN;
+}
+
+const LV2_Options_Interface options_interface{get_options, set_options};
+
 const void* extension_data(const char* uri) {
     if (std::strcmp(uri, LV2_UI__idleInterface) == 0) return &idle_interface;
+    if (std::strcmp(uri, LV2_OPTIONS__interface) == 0) return &options_interface;
     if (std::strcmp(uri, LV2_UI__resize) == 0) {
         // The handle the host passes is the UI's own.
         static const LV2UI_Resize resize{nullptr, host_offers_size};

@@ -3,22 +3,29 @@
 // lives on. After the UI's cleanup the instance must hold nothing of the UI
 // library's, so unloading it, loading it again and removing the plug-in all
 // go on without touching unmapped code. A second UI on an instance that
-// shows one is refused in the host's log. Runs on an X server.
-//   ostrel_lv2_ui_reload_tests BUNDLE_DIR
+// shows one is refused in the host's log. The host's scale factor sizes the
+// editor, at instantiation and later. Runs on an X server.
+//   ostrel_lv2_ui_reload_tests BUNDLE_DIR [SHOT_PREFIX]
+// (with SHOT_PREFIX, the editor at each scale is written to
+// SHOT_PREFIX-FACTOR.ppm, for looking at)
 
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) clash with it.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/log/log.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 #include <sys/mman.h>
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -27,11 +34,13 @@
 
 #include "lv2_host_services.h"
 #include "lv2_ids.h"
+#include "ostrel/ui/editor_facts.h"
 
 namespace ostrel::lv2 {
 namespace {
 
 std::string bundle;
+std::string shot_prefix;
 
 /// The map and the log, and the features that carry them.
 struct HostServices {
@@ -131,6 +140,7 @@ class UiLibrary {
 
 class X11Parent {
   public:
+    Display* display() const { return display_; }
     X11Parent() {
         for (int attempt = 0; attempt < 50 && display_ == nullptr; ++attempt) {
             display_ = XOpenDisplay(nullptr);
@@ -138,7 +148,8 @@ class X11Parent {
         }
         if (display_ == nullptr) return;
         window_ =
-            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1000, 700, 0, 0, 0);
+            // Room for the editor at twice its size.
+            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 2000, 1300, 0, 0, 0);
         XMapWindow(display_, window_);
         XSync(display_, False);
     }
@@ -238,6 +249,103 @@ TEST(Lv2UiLibrary, UnloadedAfterItsEditorTheInstanceLivesOnAndGoesCleanly) {
         ADD_FAILURE() << "logged: " << line.text;
 }
 
+/// The window's pixels as a PPM file at SHOT_PREFIX-FACTOR.ppm.
+void write_shot(Display* display, Window window, float factor) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(display, window, &a);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "-%g.ppm", static_cast<double>(factor));
+    if (FILE* f = std::fopen((shot_prefix + name).c_str(), "wb")) {
+        std::fprintf(f, "P6\n%d %d\n255\n", a.width, a.height);
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                              static_cast<unsigned char>(p >> 8),
+                                              static_cast<unsigned char>(p)};
+                std::fwrite(rgb, 1, 3, f);
+            }
+        }
+        std::fclose(f);
+    }
+    XDestroyImage(image);
+}
+
+/// The sizes the UI asked its host for.
+struct ResizeRecorder {
+    std::vector<std::pair<int, int>> asked;
+    LV2UI_Resize resize{this, [](LV2UI_Feature_Handle h, int width, int height) {
+                            static_cast<ResizeRecorder*>(h)->asked.emplace_back(width, height);
+                            return 0;
+                        }};
+    LV2_Feature feature{LV2_UI__resize, &resize};
+};
+
+/// The editor's size at `factor`, in pixels.
+std::pair<int, int> pixels_at(float factor) {
+    return {static_cast<int>(std::lround(static_cast<float>(ui::EDITOR_SIZE.width) * factor)),
+            static_cast<int>(std::lround(static_cast<float>(ui::EDITOR_SIZE.height) * factor))};
+}
+
+TEST(Lv2UiScale, TheHostsScaleFactorSizesTheEditorAtOpeningAndLater) {
+    X11Parent parent;
+    ASSERT_TRUE(parent.ok()) << "no X display";
+    HostServices host;
+    DspInstance dsp(host);
+    ASSERT_TRUE(dsp.ok());
+    UiLibrary library;
+    ASSERT_NE(library.descriptor(), nullptr);
+    const LV2UI_Descriptor& ui = *library.descriptor();
+    for (const float factor : {1.5f, 2.0f}) {
+        SCOPED_TRACE(factor);
+        ResizeRecorder recorder;
+        float value = factor;
+        const LV2_Options_Option options[] = {
+            {LV2_OPTIONS_INSTANCE, 0, host.map.map(LV2_UI__scaleFactor), sizeof value,
+             host.map.map(LV2_ATOM__Float), &value},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        LV2_Feature options_f{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+        LV2_Feature instance{LV2_INSTANCE_ACCESS_URI, dsp.handle()};
+        LV2_Feature parent_f{LV2_UI__parent, reinterpret_cast<void*>(parent.window())};
+        const LV2_Feature* features[] = {&instance,         &parent_f,  &host.map_f, &host.log_f,
+                                         &recorder.feature, &options_f, nullptr};
+        LV2UI_Widget widget = nullptr;
+        LV2UI_Handle handle = ui.instantiate(
+            &ui, STEREO_URI, bundle.c_str(),
+            [](LV2UI_Controller, std::uint32_t, std::uint32_t, std::uint32_t, const void*) {},
+            nullptr, &widget, features);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_FALSE(recorder.asked.empty());
+        EXPECT_EQ(recorder.asked.back(), pixels_at(factor));
+        drive_ui(ui, handle, dsp);
+        const auto window = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
+        XWindowAttributes attributes{};
+        ASSERT_NE(XGetWindowAttributes(parent.display(), window, &attributes), 0);
+        EXPECT_EQ(std::make_pair(attributes.width, attributes.height), pixels_at(factor));
+        if (!shot_prefix.empty()) write_shot(parent.display(), window, factor);
+        // The host's interface scale changes while the editor shows.
+        const auto* options_interface =
+            static_cast<const LV2_Options_Interface*>(ui.extension_data(LV2_OPTIONS__interface));
+        ASSERT_NE(options_interface, nullptr);
+        value = 1.0f;
+        EXPECT_EQ(options_interface->set(handle, options), LV2_OPTIONS_SUCCESS);
+        drive_ui(ui, handle, dsp);
+        EXPECT_EQ(recorder.asked.back(), pixels_at(1.0f));
+        // A factor the editor cannot be drawn at changes nothing.
+        const std::size_t asked = recorder.asked.size();
+        value = -3.0f;
+        EXPECT_EQ(options_interface->set(handle, options), LV2_OPTIONS_SUCCESS);
+        drive_ui(ui, handle, dsp);
+        EXPECT_EQ(recorder.asked.size(), asked);
+        ui.cleanup(handle);
+    }
+    for (const testing::HostLog::Line& line : host.log.lines)
+        ADD_FAILURE() << "logged: " << line.text;
+}
+
 TEST(Lv2UiLibrary, ASecondEditorOnOneInstanceIsRefusedInTheHostsLog) {
     X11Parent parent;
     ASSERT_TRUE(parent.ok()) << "no X display";
@@ -268,10 +376,11 @@ TEST(Lv2UiLibrary, ASecondEditorOnOneInstanceIsRefusedInTheHostsLog) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s BUNDLE_DIR\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s BUNDLE_DIR [SHOT_PREFIX]\n", argv[0]);
         return 2;
     }
     ostrel::lv2::bundle = argv[1];
+    if (argc == 3) ostrel::lv2::shot_prefix = argv[2];
     return RUN_ALL_TESTS();
 }

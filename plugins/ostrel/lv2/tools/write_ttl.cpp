@@ -226,8 +226,9 @@ std::string description() {
     out << uri(lv2::UI_URI) << "\n    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:parent , ui:idleInterface , "
            "<http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n"
-        << "    lv2:extensionData ui:idleInterface , ui:resize .\n";
+        << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , opts:options ;\n"
+        << "    opts:supportedOption ui:scaleFactor ;\n"
+        << "    lv2:extensionData ui:idleInterface , ui:resize , opts:interface .\n";
     return out.str();
 }
 
