@@ -161,8 +161,8 @@ int render_command(const Options& o) {
     if (!p) return fail(error);
     const std::uint64_t latency = o.no_latency_compensation ? 0 : p->latency();
     GainMeter meter;
-    std::vector<float> output = process_file(*p, input, job.channels,
-                                             static_cast<std::size_t>(job.block), latency, meter);
+    std::vector<float> output =
+        process_file(*p, input, job.channels, static_cast<std::size_t>(job.block), latency, meter);
     p->stop();
 
     if (o.values.count("--state-out") && !write_state_file(*p, o.values.at("--state-out"), error)) {

@@ -112,8 +112,8 @@ TEST(PluginAudio, MonoClipsTheOneChannel) {
 TEST(PluginAudio, TheHostsGainMeterReadsHowHardTheTopIsClipped) {
     const auto gain_after = [](double drive, double level, bool stopped) {
         auto p = running(0, drive);
-        const auto* meter = p->extension<clap_plugin_gain_adjustment_metering_t>(
-            CLAP_EXT_GAIN_ADJUSTMENT_METERING);
+        const auto* meter =
+            p->extension<clap_plugin_gain_adjustment_metering_t>(CLAP_EXT_GAIN_ADJUSTMENT_METERING);
         EXPECT_NE(meter, nullptr);
         if (meter == nullptr) return 1.0;
         Channels in = program(2, 24000);
@@ -128,7 +128,7 @@ TEST(PluginAudio, TheHostsGainMeterReadsHowHardTheTopIsClipped) {
     EXPECT_LT(gain_after(0.5, 1.0, false), -3.0);  // clipped hard: a reduction
     const double quiet = gain_after(0.0, 0.01, false);
     EXPECT_EQ(quiet, 0.0);
-    EXPECT_FALSE(std::signbit(quiet));  // 0, not -0
+    EXPECT_FALSE(std::signbit(quiet));           // 0, not -0
     EXPECT_EQ(gain_after(0.5, 1.0, true), 0.0);  // not processing: no reduction
 }
 
