@@ -103,6 +103,13 @@ int run_gui(HostedPlugin& p, const GuiOptions& options) {
         };
         run_editor(*host, options, tick_period(p), run);
         print_edits(p);
+        for (const HostedPlugin::MenuRequest& m : p.menu_requests) {
+            std::string items;
+            for (const std::string& item : m.plugin_items)
+                items += (items.empty() ? "" : ", ") + item;
+            std::printf("host menu: parameter %u at %d,%d (the plug-in adds: %s)\n", m.param, m.x,
+                        m.y, items.empty() ? "nothing" : items.c_str());
+        }
         if (!options.screenshot.empty() && !host->screenshot(options.screenshot)) result = 1;
     } else {
         std::cerr << "ostrel-host: the plug-in could not open its editor\n";

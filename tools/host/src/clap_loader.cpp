@@ -289,17 +289,64 @@ std::span<const HostedPlugin::ExtensionEntry> HostedPlugin::editor_extensions() 
         [](const clap_host_t*) { return false; },
         [](const clap_host_t*, bool) {},
     };
+    static const clap_host_context_menu_t menu_ext{
+        [](const clap_host_t*, const clap_context_menu_target_t*,
+           const clap_context_menu_builder_t*) { return false; },
+        [](const clap_host_t*, const clap_context_menu_target_t*, clap_id) { return false; },
+        [](const clap_host_t* h) {
+            from(h).require_main("context_menu.can_popup");
+            return true;
+        },
+        [](const clap_host_t* h, const clap_context_menu_target_t* target, std::int32_t,
+           std::int32_t x, std::int32_t y) {
+            HostedPlugin& self = from(h);
+            self.require_main("context_menu.popup");
+            if (target == nullptr || target->kind != CLAP_CONTEXT_MENU_TARGET_KIND_PARAM)
+                return false;
+            self.menu_requests.push_back({target->id, x, y, self.plugin_menu_items(*target)});
+            return true;
+        },
+    };
     static const ExtensionEntry table[] = {
         {CLAP_EXT_TIMER_SUPPORT, &timer_ext},
         {CLAP_EXT_POSIX_FD_SUPPORT, &fd_ext},
         {CLAP_EXT_GUI, &gui_ext},
+        {CLAP_EXT_CONTEXT_MENU, &menu_ext},
+        {CLAP_EXT_CONTEXT_MENU_COMPAT, &menu_ext},
     };
     return table;
+}
+
+std::vector<std::string> HostedPlugin::plugin_menu_items(
+    const clap_context_menu_target_t& target) const {
+    std::vector<std::string> items;
+    const auto* menu = extension<clap_plugin_context_menu_t>(CLAP_EXT_CONTEXT_MENU);
+    if (menu == nullptr || menu->populate == nullptr) return items;
+    clap_context_menu_builder_t builder{
+        &items,
+        [](const clap_context_menu_builder_t* b, clap_context_menu_item_kind_t kind,
+           const void* data) {
+            if (kind != CLAP_CONTEXT_MENU_ITEM_ENTRY || data == nullptr) return false;
+            const auto* entry = static_cast<const clap_context_menu_entry_t*>(data);
+            static_cast<std::vector<std::string>*>(b->ctx)->push_back(
+                entry->label != nullptr ? entry->label : "");
+            return true;
+        },
+        [](const clap_context_menu_builder_t*, clap_context_menu_item_kind_t kind) {
+            return kind == CLAP_CONTEXT_MENU_ITEM_ENTRY;
+        },
+    };
+    (void)menu->populate(plugin(), &target, &builder);
+    return items;
 }
 
 const void* HostedPlugin::host_extension(const char* id) const {
     if (id == nullptr) return nullptr;
     if (!timer_support_ && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return nullptr;
+    if (!offer_context_menu && (std::strcmp(id, CLAP_EXT_CONTEXT_MENU) == 0 ||
+                                std::strcmp(id, CLAP_EXT_CONTEXT_MENU_COMPAT) == 0)) {
+        return nullptr;
+    }
     for (const auto group : {reporting_extensions(), editor_extensions()}) {
         for (const ExtensionEntry& e : group) {
             if (std::strcmp(e.id, id) == 0) return e.extension;
@@ -338,7 +385,7 @@ HostedPlugin::HostedPlugin() {
 
 std::unique_ptr<HostedPlugin> HostedPlugin::create(const PluginLibrary& library,
                                                    const std::string& plugin_id, std::string& error,
-                                                   bool timer_support) {
+                                                   bool timer_support, bool context_menu) {
     const clap_plugin_factory_t* f = library.factory();
     std::string id = plugin_id;
     if (id.empty()) {
@@ -351,6 +398,7 @@ std::unique_ptr<HostedPlugin> HostedPlugin::create(const PluginLibrary& library,
     }
     std::unique_ptr<HostedPlugin> hosted(new HostedPlugin());
     hosted->timer_support_ = timer_support;
+    hosted->offer_context_menu = context_menu;
     hosted->plugin_ = f->create_plugin(f, &hosted->host_, id.c_str());
     if (hosted->plugin_ == nullptr) {
         error = "the factory could not create plug-in " + id;

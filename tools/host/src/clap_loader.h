@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tarnwick/clap/extensions_1_2.h"
+#include "tarnwick/clap/host_surfaces_1_2.h"
 #include "tarnwick/clap/presets_1_2.h"
 
 namespace tarnwick::host {
@@ -83,7 +84,8 @@ class HostedPlugin {
     /// hosts' scanners do.
     static std::unique_ptr<HostedPlugin> create(const PluginLibrary& library,
                                                 const std::string& plugin_id, std::string& error,
-                                                bool timer_support = true);
+                                                bool timer_support = true,
+                                                bool context_menu = true);
     ~HostedPlugin();
     HostedPlugin(const HostedPlugin&) = delete;
     HostedPlugin& operator=(const HostedPlugin&) = delete;
@@ -163,6 +165,16 @@ class HostedPlugin {
     int resize_requests = 0;
     /// Parameter events the plug-in output from process and flush.
     std::vector<OutputEvent> output_events;
+    /// The host's context menu (clap.context-menu): offered unless turned
+    /// off; each popup the plug-in asked for (parameter, pixels in its
+    /// window) and the items the plug-in adds to that parameter's menu.
+    bool offer_context_menu = true;
+    struct MenuRequest {
+        clap_id param;
+        std::int32_t x, y;
+        std::vector<std::string> plugin_items;
+    };
+    std::vector<MenuRequest> menu_requests;
 
   private:
     HostedPlugin();
@@ -171,6 +183,8 @@ class HostedPlugin {
     }
     void require_main(const char* what);
     const void* host_extension(const char* id) const;
+    /// The labels the plug-in adds to its menu for `target`.
+    std::vector<std::string> plugin_menu_items(const clap_context_menu_target_t& target) const;
     /// A host extension by id from one of the groups below (null if none).
     struct ExtensionEntry {
         const char* id;

@@ -26,11 +26,14 @@ int usage() {
                  "  ostrel-host soak PLUGIN.clap [--seconds S]            (Linux, needs X)\n"
                  "  ostrel-host gui PLUGIN.clap|PLUGIN.vst3 [--scale F] [--rescale F] "
                  "[--screenshot FILE.png] "
-                 "[--frames N] [--drag X,Y,DY] "
+                 "[--frames N] [--drag X,Y,DY] [--right-click X,Y] [--no-host-menu] "
                  "[--play | --play-file IN.wav | --stopped] [--cost] [--set NAME=VALUE]...\n"
                  "    (the same on Linux and Windows: --rescale sends a scale factor to the open\n"
                  "     editor; --stopped processes silence, as a stopped transport; --cost prints\n"
-                 "     the CPU the editor took, and on Linux the frames it drew and their cost)\n";
+                 "     the CPU the editor took, and on Linux the frames it drew and their cost;\n"
+                 "     the host offers its context menu (CLAP clap.context-menu, VST3\n"
+                 "     IComponentHandler3) and prints each the plug-in asks for, unless\n"
+                 "     --no-host-menu)\n";
     return 2;
 }
 
@@ -50,6 +53,7 @@ bool* flag_of(Options& o, const std::string& name) {
         {"--cost", &Options::cost},
         {"--in-process", &Options::in_process},
         {"--list", &Options::list},
+        {"--no-host-menu", &Options::no_host_menu},
     };
     for (const auto& [text, member] : FLAGS) {
         if (name == text) return &(o.*member);
@@ -61,9 +65,10 @@ bool* flag_of(Options& o, const std::string& name) {
 
 bool parse_options(int argc, char** argv, Options& o, std::string& error) {
     static const char* with_value[] = {
-        "--config",  "--block", "--state-in",   "--state-out", "--bits",      "--rate",
-        "--seconds", "--scale", "--screenshot", "--frames",    "--play-file", "--only",
-        "--seed",    "--drag",  "--time-limit", "--rescale",   "--preset",    "--preset-dir"};
+        "--config",    "--block",   "--state-in",   "--state-out",  "--bits",
+        "--rate",      "--seconds", "--scale",      "--screenshot", "--frames",
+        "--play-file", "--only",    "--seed",       "--drag",       "--time-limit",
+        "--rescale",   "--preset",  "--preset-dir", "--right-click"};
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--set") {

@@ -26,6 +26,7 @@ struct Options {
     bool cost = false;
     bool in_process = false;
     bool list = false;
+    bool no_host_menu = false;
 };
 
 /// Reads argv[2...] into `o`; false with `error` on an unknown or incomplete option.

@@ -24,11 +24,18 @@ struct GuiOptions {
     /// in logical points, move by dy in 10-point steps, release.
     bool drag = false;
     int drag_x = 0, drag_y = 0, drag_dy = 0;
+    /// A right-click in the editor after its first frames, at (x, y) points.
+    bool right_click = false;
+    int right_click_x = 0, right_click_y = 0;
+    /// The host offers its context menu (CLAP clap.context-menu, VST3
+    /// IComponentHandler3).
+    bool host_menu = true;
 };
 
 /// The frames at which the --rescale and the --drag happen.
 inline constexpr int RESCALE_AT_FRAME = 3;
 inline constexpr int DRAG_AT_FRAME = 5;
+inline constexpr int RIGHT_CLICK_AT_FRAME = 7;
 
 class WindowHost;
 

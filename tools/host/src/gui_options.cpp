@@ -48,6 +48,14 @@ bool read_gui_options(const Options& o, GuiOptions& g, std::string& error) {
         }
         g.drag = true;
     }
+    if (o.values.count("--right-click")) {
+        if (std::sscanf(o.values.at("--right-click").c_str(), "%d,%d", &g.right_click_x,
+                        &g.right_click_y) != 2) {
+            return fail_with(error, "--right-click takes X,Y in points");
+        }
+        g.right_click = true;
+    }
+    g.host_menu = !o.no_host_menu;
     if (o.values.count("--screenshot")) {
         g.screenshot = o.values.at("--screenshot");
         if (g.frames == 0) g.frames = 20;
@@ -70,7 +78,7 @@ int clap_gui(const Options& o, const GuiOptions& g) {
     std::string error;
     auto lib = PluginLibrary::open(o.positional[0], error);
     if (!lib) return fail(error);
-    auto p = HostedPlugin::create(*lib, "", error);
+    auto p = HostedPlugin::create(*lib, "", error, true, g.host_menu);
     if (!p) return fail(error);
     if (!apply_sets(*p, o.sets, error)) return fail(error);
     if (g.play) {

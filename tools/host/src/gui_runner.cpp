@@ -23,6 +23,9 @@ void run_editor(WindowHost& host, const GuiOptions& options, std::chrono::millis
             host.drag(options.scale, options.drag_x, options.drag_y, options.drag_dy, run.tick);
             run.after_drag();
         }
+        if (options.right_click && frames == RIGHT_CLICK_AT_FRAME) {
+            host.right_click(options.scale, options.right_click_x, options.right_click_y, run.tick);
+        }
         if (options.frames > 0 && frames >= options.frames) break;
     }
     if (options.report_cost) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tarnwick/paths/utf8_path.h"
 #include "tarnwick/vst3/preset_file.h"
 
 namespace tarnwick::host {
@@ -176,7 +177,8 @@ std::vector<FoundPreset> find_vst3_presets(const std::vector<std::string>& folde
     for (const std::string& folder : folders) {
         std::error_code ec;
         std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(tarnwick::paths::from_utf8(folder), ec)) {
             if (entry.path().extension() == ".vstpreset") files.push_back(entry.path());
         }
         std::sort(files.begin(), files.end());
@@ -186,8 +188,8 @@ std::vector<FoundPreset> find_vst3_presets(const std::vector<std::string>& folde
             const auto file = tarnwick::vst3::read_preset_file(bytes);
             if (!file) continue;
             FoundPreset preset;
-            preset.name = path.stem().string();
-            preset.location = path.string();
+            preset.name = tarnwick::paths::to_utf8(path.stem());
+            preset.location = tarnwick::paths::to_utf8(path);
             preset.has_location = true;
             preset.location_kind = CLAP_PRESET_DISCOVERY_LOCATION_FILE;
             const auto attribute = [&](const char* id) {

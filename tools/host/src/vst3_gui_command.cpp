@@ -71,6 +71,13 @@ int show_view(v3_plugin_view** view, HostedVst3& p, const GuiOptions& options) {
         };
         run_editor(*host, options, std::chrono::milliseconds(15), run);
         print_edits(p.edits);
+        for (const HostedVst3::MenuRequest& m : p.menu_requests) {
+            if (m.for_param) {
+                std::printf("host menu: parameter %u at %d,%d\n", m.param, m.x, m.y);
+            } else {
+                std::printf("host menu: the whole plug-in at %d,%d\n", m.x, m.y);
+            }
+        }
         if (!options.screenshot.empty() && !host->screenshot(options.screenshot)) result = 1;
         v3_cpp_obj(view)->removed(view);
     } else {
@@ -88,6 +95,7 @@ int run_gui_vst3(const std::string& bundle, const GuiOptions& options,
     LoadedVst3 loaded = load_or_report(bundle);
     if (!loaded.plugin || !queue_values(*loaded.plugin, values)) return 1;
     HostedVst3& p = *loaded.plugin;
+    p.offer_context_menu = options.host_menu;
     if (options.play && !(p.set_channels(2) && p.activate(48000.0, 720))) {
         std::cerr << "ostrel-host: activate failed\n";
         return 1;

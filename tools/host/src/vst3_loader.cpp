@@ -1,5 +1,7 @@
 #include "vst3_loader.h"
 
+#include "tarnwick/vst3/context_menu.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "shared_library.h"
 #include "switch_text.h"
+#include "tarnwick/paths/utf8_path.h"
 #include "tarnwick/vst3/com.h"
 #include "tarnwick/vst3/preset_file.h"
 #include "tarnwick/vst3/strings.h"
@@ -176,12 +179,22 @@ const v3_param_changes_cpp CHANGES_TABLE = [] {
 
 }  // namespace
 
-// ---- the host's side: component handler ---------------------------------------------
+// ---- the host's side: component handler and its menu ----------------------------------
+/// One more interface of the host object: a table and the way back to it.
+struct HostFacet {
+    const void* table;
+    HostedVst3::Host* host;
+};
+
 struct HostedVst3::Host {
     const void* table;  ///< the component handler's functions
     HostedVst3* effect;
     Changes pending{&CHANGES_TABLE, {}, 0};
     Changes empty{&CHANGES_TABLE, {}, 0};
+    HostFacet handler3{nullptr, this};  ///< IComponentHandler3
+    HostFacet menu{nullptr, this};      ///< the one IContextMenu it makes
+    v3_param_id menu_param = 0;
+    bool menu_for_param = false;
 };
 
 namespace {
@@ -191,10 +204,81 @@ HostedVst3& effect_of(void* self);
 struct HandlerTable : v3_funknown {
     v3_component_handler handler;
 };
+struct Handler3Table : v3_funknown {
+    v3_component_handler3 handler3;
+};
+struct MenuTable : v3_funknown {
+    v3_context_menu menu;
+};
+
+HostedVst3::Host& host_of_facet(void* self) {
+    return *static_cast<HostFacet*>(self)->host;
+}
+
+/// Every interface of the host object answers for all of them.
+v3_result query_host(HostedVst3::Host& host, void* self, const v3_tuid wanted, void** obj) {
+    if (same_iid(wanted, v3_funknown_iid) || same_iid(wanted, v3_component_handler_iid)) {
+        *obj = &host;
+        return V3_OK;
+    }
+    if (same_iid(wanted, v3_component_handler3_iid) && host.effect->offer_context_menu) {
+        *obj = &host.handler3;
+        return V3_OK;
+    }
+    if (same_iid(wanted, v3_context_menu_iid) && self == &host.menu) {
+        *obj = &host.menu;
+        return V3_OK;
+    }
+    *obj = nullptr;
+    return V3_NO_INTERFACE;
+}
+
+const MenuTable MENU_TABLE = [] {
+    MenuTable t{};
+    t.query_interface = [](void* self, const v3_tuid wanted, void** obj) {
+        return query_host(host_of_facet(self), self, wanted, obj);
+    };
+    t.ref = [](void*) -> std::uint32_t { return 1; };
+    t.unref = [](void*) -> std::uint32_t { return 1; };
+    t.menu.get_item_count = [](void*) -> std::int32_t { return 0; };
+    t.menu.get_item = [](void*, std::int32_t, v3_context_menu_item*, void**) -> v3_result {
+        return V3_INVALID_ARG;
+    };
+    t.menu.add_item = [](void*, const v3_context_menu_item*, void*) -> v3_result { return V3_OK; };
+    t.menu.remove_item = [](void*, const v3_context_menu_item*, void*) -> v3_result {
+        return V3_OK;
+    };
+    t.menu.popup = [](void* self, std::int32_t x, std::int32_t y) -> v3_result {
+        HostedVst3::Host& host = host_of_facet(self);
+        host.effect->menu_requests.push_back({host.menu_param, host.menu_for_param, x, y});
+        return V3_OK;
+    };
+    return t;
+}();
+
+const Handler3Table HANDLER3_TABLE = [] {
+    Handler3Table t{};
+    t.query_interface = [](void* self, const v3_tuid wanted, void** obj) {
+        return query_host(host_of_facet(self), self, wanted, obj);
+    };
+    t.ref = [](void*) -> std::uint32_t { return 1; };
+    t.unref = [](void*) -> std::uint32_t { return 1; };
+    t.handler3.create_context_menu = [](void* self, v3_plugin_view**,
+                                        const v3_param_id* param) -> v3_context_menu** {
+        HostedVst3::Host& host = host_of_facet(self);
+        host.menu_for_param = param != nullptr;
+        host.menu_param = param != nullptr ? *param : 0;
+        return reinterpret_cast<v3_context_menu**>(&host.menu);
+    };
+    return t;
+}();
 
 const HandlerTable HANDLER_TABLE = [] {
     HandlerTable t{};
     fill_unknown<HostedVst3::Host>(t, v3_component_handler_iid);
+    t.query_interface = [](void* self, const v3_tuid wanted, void** obj) {
+        return query_host(*static_cast<HostedVst3::Host*>(self), self, wanted, obj);
+    };
     t.handler.begin_edit = [](void* self, v3_param_id id) -> v3_result {
         effect_of(self).edits.push_back({Vst3Edit::Kind::Begin, id, 0.0});
         return V3_OK;
@@ -219,11 +303,12 @@ const HandlerTable HANDLER_TABLE = [] {
 // ---- module ---------------------------------------------------------------------------------
 std::unique_ptr<Vst3Module> Vst3Module::open(const std::string& bundle, std::string& error) {
     namespace fs = std::filesystem;
-    const fs::path root(bundle);
-    const std::string name = root.stem().string();
-    const fs::path binary = root / "Contents" / ARCH_DIR / (name + BINARY_SUFFIX);
+    const fs::path root = tarnwick::paths::from_utf8(bundle);
+    const std::string name = tarnwick::paths::to_utf8(root.stem());
+    const fs::path binary =
+        root / "Contents" / ARCH_DIR / tarnwick::paths::from_utf8(name + BINARY_SUFFIX);
     std::unique_ptr<Vst3Module> module(new Vst3Module());
-    module->binary_ = binary.string();
+    module->binary_ = tarnwick::paths::to_utf8(binary);
     std::string why;
     module->handle_ = load_module(module->binary_, why);
     if (module->handle_ == nullptr) {
@@ -274,6 +359,8 @@ HostedVst3& effect_of(void* self) {
 HostedVst3::HostedVst3() : host_(std::make_unique<Host>()) {
     host_->table = &HANDLER_TABLE;
     host_->effect = this;
+    host_->handler3.table = &HANDLER3_TABLE;
+    host_->menu.table = &MENU_TABLE;
 }
 
 std::unique_ptr<HostedVst3> HostedVst3::create(const Vst3Module& module, std::string& error) {

@@ -100,6 +100,15 @@ class HostedVst3 {
     /// Edits and restart requests from the plug-in.
     std::vector<Vst3Edit> edits;
     std::vector<std::int32_t> restarts;
+    /// The host's context menu (IComponentHandler3): offered unless turned
+    /// off; each popup the plug-in asked for (parameter, pixels in its view).
+    bool offer_context_menu = true;
+    struct MenuRequest {
+        v3_param_id param;
+        bool for_param;
+        std::int32_t x, y;
+    };
+    std::vector<MenuRequest> menu_requests;
 
     /// The host's objects the plug-in calls back (the component handler).
     struct Host;

@@ -94,6 +94,22 @@ class Win32WindowHost final : public WindowHost {
             send(WM_MOUSEMOVE, MK_LBUTTON, moved);
         send(WM_LBUTTONUP, 0, dy);
     }
+    void right_click(double scale, int x, int y, const std::function<void()>& tick) override {
+        HWND editor = GetWindow(window_, GW_CHILD);
+        const LPARAM at = MAKELPARAM(static_cast<int>(x * scale), static_cast<int>(y * scale));
+        // Each event in a frame of its own, as in a drag.
+        for (const auto& [message, buttons] : {std::pair<UINT, WPARAM>{WM_MOUSEMOVE, 0},
+                                              {WM_RBUTTONDOWN, MK_RBUTTON},
+                                              {WM_RBUTTONUP, 0}}) {
+            PostMessageW(editor, message, buttons, at);
+            InvalidateRect(editor, nullptr, FALSE);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (GetUpdateRect(editor, nullptr, FALSE) != FALSE &&
+                   std::chrono::steady_clock::now() < deadline && pump(1)) {
+            }
+            tick();
+        }
+    }
     bool screenshot(const std::string& path) override {
         // A loaded machine can take long to draw the last frame.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

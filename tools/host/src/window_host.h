@@ -47,6 +47,8 @@ class WindowHost {
     /// press at (x, y) points at `scale`, move by `dy` in 10-point steps,
     /// release; `tick` runs after each event.
     virtual void drag(double scale, int x, int y, int dy, const std::function<void()>& tick) = 0;
+    /// A right-click there: press and release of the right button.
+    virtual void right_click(double scale, int x, int y, const std::function<void()>& tick) = 0;
     /// Saves what the window shows as a PNG and says where (or why not).
     virtual bool screenshot(const std::string& path) = 0;
     /// Starts measuring what the editor costs.

@@ -113,42 +113,66 @@ bool write_screenshot(const HostWindow& host, const std::string& path) {
     return true;
 }
 
-void drag_in_editor(const HostWindow& host, double scale, int x, int y, int dy,
-                    const std::function<void()>& tick) {
+namespace {
+
+/// The editor's window inside ours, or 0.
+Window editor_of(const HostWindow& host) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     XQueryTree(host.display, host.window, &root, &parent, &children, &count);
-    if (count == 0) return;
+    if (count == 0) return 0;
     const Window editor = children[0];
     XFree(children);
+    return editor;
+}
+
+/// A pointer event at pixel (x, y) of the editor, then two ticks.
+void send_pointer(const HostWindow& host, Window editor, int type, int x, int y, unsigned button,
+                  const std::function<void()>& tick) {
+    XEvent e{};
+    e.xany.type = type;
+    e.xany.display = host.display;
+    e.xany.window = editor;
+    if (type == MotionNotify) {
+        e.xmotion.x = x;
+        e.xmotion.y = y;
+        e.xmotion.state = button == Button3 ? Button3Mask : Button1Mask;
+        e.xmotion.same_screen = True;
+    } else {
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.button = button;
+        e.xbutton.same_screen = True;
+    }
+    XSendEvent(host.display, editor, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+               &e);
+    XSync(host.display, False);
+    tick();
+    tick();
+}
+
+}  // namespace
+
+void drag_in_editor(const HostWindow& host, double scale, int x, int y, int dy,
+                    const std::function<void()>& tick) {
+    const Window editor = editor_of(host);
+    if (editor == 0) return;
     const auto px = [scale](int v) { return static_cast<int>(v * scale); };
-    const auto send = [&](int type, int at_y) {
-        XEvent e{};
-        e.xany.type = type;
-        e.xany.display = host.display;
-        e.xany.window = editor;
-        if (type == MotionNotify) {
-            e.xmotion.x = px(x);
-            e.xmotion.y = px(at_y);
-            e.xmotion.state = Button1Mask;
-            e.xmotion.same_screen = True;
-        } else {
-            e.xbutton.x = px(x);
-            e.xbutton.y = px(at_y);
-            e.xbutton.button = Button1;
-            e.xbutton.same_screen = True;
-        }
-        XSendEvent(host.display, editor, True,
-                   ButtonPressMask | ButtonReleaseMask | PointerMotionMask, &e);
-        XSync(host.display, False);
-        tick();
-        tick();
-    };
-    send(ButtonPress, y);
+    send_pointer(host, editor, ButtonPress, px(x), px(y), Button1, tick);
     const int step = dy < 0 ? -10 : 10;
     for (int moved = step; std::abs(moved) <= std::abs(dy); moved += step)
-        send(MotionNotify, y + moved);
-    send(ButtonRelease, y + dy);
+        send_pointer(host, editor, MotionNotify, px(x), px(y + moved), Button1, tick);
+    send_pointer(host, editor, ButtonRelease, px(x), px(y + dy), Button1, tick);
+}
+
+void right_click_in_editor(const HostWindow& host, double scale, int x, int y,
+                           const std::function<void()>& tick) {
+    const Window editor = editor_of(host);
+    if (editor == 0) return;
+    const auto px = [scale](int v) { return static_cast<int>(v * scale); };
+    send_pointer(host, editor, MotionNotify, px(x), px(y), 0, tick);
+    send_pointer(host, editor, ButtonPress, px(x), px(y), Button3, tick);
+    send_pointer(host, editor, ButtonRelease, px(x), px(y), Button3, tick);
 }
 
 }  // namespace tarnwick::host

@@ -47,6 +47,9 @@ bool write_screenshot(const HostWindow& host, const std::string& path);
 /// `tick` runs after each event so the editor sees them one frame at a time.
 void drag_in_editor(const HostWindow& host, double scale, int x, int y, int dy,
                     const std::function<void()>& tick);
+/// A right-click there (pointer moved, right button pressed and released).
+void right_click_in_editor(const HostWindow& host, double scale, int x, int y,
+                           const std::function<void()>& tick);
 
 /// Embeds the plug-in's created editor in `host` and follows its resize
 /// requests; false when set_parent refuses.

@@ -44,6 +44,9 @@ class X11WindowHost final : public WindowHost {
     void drag(double scale, int x, int y, int dy, const std::function<void()>& tick) override {
         drag_in_editor(*window_, scale, x, y, dy, tick);
     }
+    void right_click(double scale, int x, int y, const std::function<void()>& tick) override {
+        right_click_in_editor(*window_, scale, x, y, tick);
+    }
     bool screenshot(const std::string& path) override { return write_screenshot(*window_, path); }
     std::unique_ptr<CostMeter> cost_meter() override {
         return std::make_unique<X11Cost>(display_, window_->window);

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
+#include "tarnwick/clap/host_surfaces_1_2.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -55,7 +57,8 @@ TEST(PluginSurface, ExtensionTable) {
     for (const char* id :
          {CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_PARAMS, CLAP_EXT_STATE,
           CLAP_EXT_LATENCY, CLAP_EXT_TAIL, CLAP_EXT_RENDER, CLAP_EXT_REMOTE_CONTROLS,
-          "clap.preset-load/2", "clap.preset-load.draft/2", "clap.gain-adjustment-metering/0"}) {
+          "clap.preset-load/2", "clap.preset-load.draft/2", "clap.gain-adjustment-metering/0",
+          "clap.context-menu/1", "clap.context-menu.draft/0"}) {
         EXPECT_NE(p->plugin()->get_extension(p->plugin(), id), nullptr) << id;
     }
     for (const char* id : {CLAP_EXT_NOTE_PORTS, "clap.voice-info", "clap.audio-ports ",
@@ -68,6 +71,65 @@ TEST(PluginSurface, ExtensionTable) {
     const auto* render = p->extension<clap_plugin_render_t>(CLAP_EXT_RENDER);
     EXPECT_FALSE(render->has_hard_realtime_requirement(p->plugin()));
     EXPECT_TRUE(render->set(p->plugin(), CLAP_RENDER_OFFLINE));
+}
+
+TEST(PluginSurface, ItsItemInTheHostsMenuResetsAParameterAsTheUsersEdit) {
+    auto p = make_plugin();
+    const auto* menu = p->extension<clap_plugin_context_menu_t>(CLAP_EXT_CONTEXT_MENU);
+    ASSERT_NE(menu, nullptr);
+    const clap_id drive = *p->find_param("Drive");
+    set_param(*p, "Drive", 0.75);
+    p->output_events.clear();
+
+    struct Collected {
+        std::vector<std::string> labels;
+        clap_id action = CLAP_INVALID_ID;
+    } collected;
+    const clap_context_menu_builder_t builder{
+        &collected,
+        [](const clap_context_menu_builder_t* b, clap_context_menu_item_kind_t kind,
+           const void* data) {
+            if (kind != CLAP_CONTEXT_MENU_ITEM_ENTRY) return false;
+            auto& c = *static_cast<Collected*>(b->ctx);
+            const auto* entry = static_cast<const clap_context_menu_entry_t*>(data);
+            c.labels.push_back(entry->label);
+            c.action = entry->action_id;
+            return true;
+        },
+        [](const clap_context_menu_builder_t*, clap_context_menu_item_kind_t kind) {
+            return kind == CLAP_CONTEXT_MENU_ITEM_ENTRY;
+        },
+    };
+    const clap_context_menu_target_t on_drive{CLAP_CONTEXT_MENU_TARGET_KIND_PARAM, drive};
+    const clap_context_menu_target_t global{CLAP_CONTEXT_MENU_TARGET_KIND_GLOBAL, 0};
+    const clap_context_menu_target_t unknown{CLAP_CONTEXT_MENU_TARGET_KIND_PARAM, 12345};
+    ASSERT_TRUE(menu->populate(p->plugin(), &on_drive, &builder));
+    ASSERT_EQ(collected.labels, std::vector<std::string>{"Reset to default"});
+    collected.labels.clear();
+    EXPECT_TRUE(menu->populate(p->plugin(), &global, &builder));  // nothing of its own
+    EXPECT_TRUE(collected.labels.empty());
+    EXPECT_FALSE(menu->populate(p->plugin(), &unknown, &builder));
+
+    EXPECT_FALSE(menu->perform(p->plugin(), &global, collected.action));
+    EXPECT_FALSE(menu->perform(p->plugin(), &on_drive, collected.action + 1));
+    ASSERT_TRUE(menu->perform(p->plugin(), &on_drive, collected.action));
+    p->flush();
+    // One gesture to the default, as the user's own edit.
+    const auto* params = p->extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    clap_param_info_t info{};
+    for (std::uint32_t i = 0; i < params->count(p->plugin()); ++i) {
+        if (params->get_info(p->plugin(), i, &info) && info.id == drive) break;
+    }
+    ASSERT_EQ(p->output_events.size(), 3u);
+    EXPECT_EQ(p->output_events[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(p->output_events[1].type, CLAP_EVENT_PARAM_VALUE);
+    EXPECT_EQ(p->output_events[1].value, info.default_value);
+    EXPECT_EQ(p->output_events[2].type, CLAP_EVENT_PARAM_GESTURE_END);
+    for (const auto& e : p->output_events)
+        EXPECT_EQ(e.id, drive);
+    double value = -1.0;
+    ASSERT_TRUE(params->get_value(p->plugin(), drive, &value));
+    EXPECT_EQ(value, info.default_value);
 }
 
 TEST(PluginSurface, ConfigurationsAndPorts) {

@@ -169,6 +169,7 @@ KnobResponse knob(const char* label, float& value, Range range, float default_va
         r.dragged = true;
         apply_drag(value, range);
     }
+    r.menu_requested = r.hovered && !r.dragged && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
     apply_double_click(k, id, r.hovered, value, default_value);
     if (!r.dragged) apply_wheel(value, range, r.hovered);
     r.focused = k.focused_knob == id;

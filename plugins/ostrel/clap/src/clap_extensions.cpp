@@ -146,6 +146,17 @@ const clap_plugin_remote_controls_t remote_controls_extension{
     [](const clap_plugin_t*, std::uint32_t, clap_remote_controls_page_t*) { return false; },
 };
 
+// ---- the host's context menu ------------------------------------------------------
+const clap_plugin_context_menu_t context_menu_extension{
+    [](const clap_plugin_t* p, const clap_context_menu_target_t* target,
+       const clap_context_menu_builder_t* builder) {
+        return self(p).menu_populate(target, builder);
+    },
+    [](const clap_plugin_t* p, const clap_context_menu_target_t* target, clap_id action) {
+        return self(p).menu_perform(target, action);
+    },
+};
+
 // ---- the host's gain-reduction meter ---------------------------------------------
 /// How far the clipper brought the top down in the newest meter record, as a
 /// gain change (below 0 dB); 0 while it does not clip or does not process.
@@ -174,6 +185,8 @@ const void* ClapInstance::get_extension(const char* id) const {
         {CLAP_EXT_RENDER, &render_extension},
         {CLAP_EXT_REMOTE_CONTROLS, &remote_controls_extension},
         {CLAP_EXT_GAIN_ADJUSTMENT_METERING, &gain_adjustment_extension},
+        {CLAP_EXT_CONTEXT_MENU, &context_menu_extension},
+        {CLAP_EXT_CONTEXT_MENU_COMPAT, &context_menu_extension},
         {CLAP_EXT_GUI, &gui_extension},
         {CLAP_EXT_PRESET_LOAD, &preset_load_extension},
         {CLAP_EXT_PRESET_LOAD_COMPAT, &preset_load_extension},
@@ -187,6 +200,31 @@ const void* ClapInstance::get_extension(const char* id) const {
         if (std::strcmp(id, e.id) == 0) return e.extension;
     }
     return nullptr;
+}
+
+namespace {
+
+/// The one item Ostrel adds to a parameter's menu.
+constexpr clap_id RESET_TO_DEFAULT = 1;
+
+}  // namespace
+
+bool ClapInstance::menu_populate(const clap_context_menu_target_t* target,
+                                 const clap_context_menu_builder_t* builder) const {
+    if (target == nullptr || builder == nullptr || builder->add_item == nullptr) return false;
+    if (target->kind != CLAP_CONTEXT_MENU_TARGET_KIND_PARAM) return true;  // nothing of ours
+    if (!PluginFace::param_index(target->id)) return false;
+    const clap_context_menu_entry_t reset{"Reset to default", true, RESET_TO_DEFAULT};
+    return builder->add_item(builder, CLAP_CONTEXT_MENU_ITEM_ENTRY, &reset);
+}
+
+bool ClapInstance::menu_perform(const clap_context_menu_target_t* target, clap_id action) {
+    if (target == nullptr || target->kind != CLAP_CONTEXT_MENU_TARGET_KIND_PARAM ||
+        action != RESET_TO_DEFAULT) {
+        return false;
+    }
+    const auto index = PluginFace::param_index(target->id);
+    return index && face_.edit_to_default(*index);
 }
 
 }  // namespace ostrel

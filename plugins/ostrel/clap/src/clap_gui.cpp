@@ -116,6 +116,14 @@ bool ClapInstance::gui_set_parent(const clap_window_t* window) {
         if (host_state_ != nullptr && host_state_->mark_dirty != nullptr)
             host_state_->mark_dirty(host_);
     };
+    if (host_menu_ != nullptr && host_menu_->can_popup != nullptr && host_menu_->popup != nullptr) {
+        // The host's menu for the knob's parameter, where the right-click was.
+        calls.context_menu = [this](std::uint32_t id, int x, int y) {
+            if (!host_menu_->can_popup(host_)) return false;
+            const clap_context_menu_target_t target{CLAP_CONTEXT_MENU_TARGET_KIND_PARAM, id};
+            return host_menu_->popup(host_, &target, 0, x, y);
+        };
+    }
     std::string error;
     if (!face_.open_editor(parent, std::move(calls), error)) {
         log(CLAP_LOG_ERROR, ("Ostrel: the editor could not open: " + error).c_str());

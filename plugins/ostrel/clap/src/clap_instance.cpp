@@ -76,6 +76,11 @@ bool ClapInstance::init() {
             host_preset_load_ = static_cast<const clap_host_preset_load_t*>(
                 host_->get_extension(host_, CLAP_EXT_PRESET_LOAD_COMPAT));
         }
+        for (const char* id : {CLAP_EXT_CONTEXT_MENU, CLAP_EXT_CONTEXT_MENU_COMPAT}) {
+            if (host_menu_ != nullptr) break;
+            host_menu_ =
+                static_cast<const clap_host_context_menu_t*>(host_->get_extension(host_, id));
+        }
     }
     return true;
 }

@@ -18,6 +18,7 @@
 
 #include "ostrel/instance/plugin_face.h"
 #include "tarnwick/clap/extensions_1_2.h"
+#include "tarnwick/clap/host_surfaces_1_2.h"
 #include "tarnwick/clap/presets_1_2.h"
 
 namespace ostrel {
@@ -79,6 +80,11 @@ class ClapInstance {
     void on_timer(clap_id id);
     void on_fd(int fd);
 
+    // The host's context menu (clap.context-menu): ours adds its items.
+    bool menu_populate(const clap_context_menu_target_t* target,
+                       const clap_context_menu_builder_t* builder) const;
+    bool menu_perform(const clap_context_menu_target_t* target, clap_id action);
+
   private:
     /// Call-order faults of CLAP's own, next to the instance's.
     enum ClapFault : std::uint32_t {
@@ -107,6 +113,7 @@ class ClapInstance {
     const clap_host_timer_support_t* host_timer_ = nullptr;
     const clap_host_posix_fd_support_t* host_fd_ = nullptr;
     const clap_host_preset_load_t* host_preset_load_ = nullptr;
+    const clap_host_context_menu_t* host_menu_ = nullptr;
 
     PluginFace face_;
     std::uint32_t config_ = 0;

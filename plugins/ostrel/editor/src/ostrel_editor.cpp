@@ -1,6 +1,9 @@
 #include "ostrel_editor.h"
 
+#include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "ostrel/ui/editor_facts.h"
 
@@ -82,6 +85,7 @@ bool OstrelEditor::open(std::uintptr_t parent, EditorHostCalls calls, std::strin
         std::lock_guard<std::mutex> guard(state_lock_);
         frame_step();
     };
+    callbacks.after_frame = [this] { ask_host_for_menu(); };
     callbacks.on_destroy = [](ImGuiContext* ctx) { tarnwick::ui::detach_kit(ctx); };
     callbacks.keyboard_need = [] { return tarnwick::ui::keyboard_need(); };
     callbacks.system_scale_changed = [this](float factor) {
@@ -186,7 +190,28 @@ bool OstrelEditor::has_news() {
     return news;
 }
 
+void OstrelEditor::ask_host_for_menu() {
+    std::optional<ui::MenuRequest> request;
+    {
+        std::lock_guard<std::mutex> guard(state_lock_);
+        request = std::exchange(state_.menu_request, std::nullopt);
+    }
+    if (!request || !host_.context_menu) return;  // no host menu: a right-click does nothing
+    const float scale = glue_.scale_factor();
+    const std::uint32_t id = (*params_)[request->param].host_id();
+    const auto x = static_cast<int>(std::lround(request->x * scale));
+    const auto y = static_cast<int>(std::lround(request->y * scale));
+    release_menu_button_ = true;
+    // The host may run its menu's own event loop and close the editor in it:
+    // a copy of the call, and nothing of this object touched after it.
+    const auto menu = host_.context_menu;
+    (void)menu(id, x, y);
+}
+
 void OstrelEditor::frame_step() {
+    if (std::exchange(release_menu_button_, false)) {
+        ImGui::GetIO().MouseDown[ImGuiMouseButton_Right] = false;
+    }
     // 1. The newest meter record; none keeps the previous one.
     follow_meters();
 

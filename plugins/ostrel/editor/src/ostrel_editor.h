@@ -64,6 +64,9 @@ class OstrelEditor final : public EditorSession {
 
     /// The frame step itself (public for headless tests).
     void frame_step();
+    /// After a frame: a right-click on a knob asks the host for its menu for
+    /// that parameter (public for headless tests).
+    void ask_host_for_menu();
     /// Whether a frame may show something new: a meter record that differs
     /// from the one drawn, meters coming to rest, or a value the host changed.
     bool has_news();
@@ -87,6 +90,9 @@ class OstrelEditor final : public EditorSession {
     std::uint32_t seen_blocks_ = 0;
     std::chrono::steady_clock::time_point last_audio_{};
     bool at_rest_ = true;  // the first record shows before any audio
+    /// The host's menu took the right button's release: the next frame lets
+    /// the button go.
+    bool release_menu_button_ = false;
     tarnwick::ui::EditorGlue glue_;
     EditorHostCalls host_;
     std::function<void(float)> system_scale_changed_;

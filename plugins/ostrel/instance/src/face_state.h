@@ -20,6 +20,8 @@ struct PluginFace::State {
     std::mutex lock;  // around the engine's use and swap
     HostFaults faults;
     ParamEditQueue edits;
+    /// Tells the shell that edits wait for the host (the editor's too).
+    std::function<void()> edits_waiting;
     std::unique_ptr<EditorSession> editor;
     EditorHostCalls editor_calls;       // the open editor's, for a load's resize
     tarnwick::ui::WindowSize asking{};  // a size the host is being asked for now

@@ -124,6 +124,20 @@ bool PluginFace::next_edit(ParamEdit& edit) {
     return state_->edits.pop(edit);
 }
 
+bool PluginFace::edit_to_default(std::size_t index) {
+    if (index >= PARAM_COUNT) return false;
+    State& s = *state_;
+    Param& param = (*s.plugin.params())[index];
+    const double normalized = ostrel::to_normalized(param.info(), param.info().default_value);
+    param.set_normalized(normalized);
+    const std::uint32_t id = param.host_id();
+    s.edits.push({ParamEdit::Kind::Begin, id, 0.0});
+    s.edits.push({ParamEdit::Kind::Value, id, normalized});
+    s.edits.push({ParamEdit::Kind::End, id, 0.0});
+    if (s.edits_waiting) s.edits_waiting();
+    return true;
+}
+
 // ---- Saved state ----------------------------------------------------------------------------
 bool PluginFace::save_state(const StateWriter& write) const {
     return write_state_blob(state_document(), write);

@@ -24,6 +24,7 @@ void PluginFace::attach_editor(EditorFactory editor, std::function<void()> edits
     detach_editor();
     if (editor == nullptr) return;
     State& s = *state_;
+    s.edits_waiting = edits_waiting;
     s.editor = editor(
         EditorContext{s.plugin.params(), s.plugin.shared(), s.edits, std::move(edits_waiting)});
 }
@@ -61,6 +62,13 @@ bool PluginFace::open_editor(std::uintptr_t parent, EditorHostCalls calls, std::
     through_face.size_kept = [&s] {
         if (s.editor_calls.size_kept) s.editor_calls.size_kept();
     };
+    if (s.editor_calls.context_menu) {
+        through_face.context_menu = [&s](std::uint32_t id, int x, int y) {
+            // A copy: the host may close the editor while its menu shows.
+            const auto menu = s.editor_calls.context_menu;
+            return menu && menu(id, x, y);
+        };
+    }
     return s.editor->open(parent, std::move(through_face), error);
 }
 

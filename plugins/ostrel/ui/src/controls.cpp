@@ -117,6 +117,10 @@ void knob_panel(float content_width, ControlValues& values, EditorState& state) 
                                         p.unit, typed_as_the_host_reads_it(p), 72.0f, ACCENT);
             // Left to right: the one further right wins.
             if (r.hovered || r.focused) state.hint = k.description;
+            if (r.menu_requested) {
+                const ImVec2 at = ImGui::GetIO().MousePos;
+                state.menu_request = MenuRequest{k.param, at.x, at.y};
+            }
         }
         ImGui::EndTable();
     }

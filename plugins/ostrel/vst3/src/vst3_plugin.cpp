@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "tarnwick/vst3/context_menu.h"
 #include "tarnwick/vst3/streams.h"
 #include "tarnwick/vst3/strings.h"
 #include "vst3_ids.h"
@@ -478,6 +479,20 @@ void Vst3Plugin::mark_dirty() {
     if (handler2 == nullptr) return;
     v3_cpp_obj(handler2)->set_dirty(handler2, 1);
     tarnwick::vst3::release(handler2);
+}
+
+bool Vst3Plugin::show_host_menu(v3_plugin_view** view, v3_param_id param, int x, int y) {
+    auto** handler3 =
+        tarnwick::vst3::query<v3_component_handler3>(handler_, v3_component_handler3_iid);
+    if (handler3 == nullptr) return false;
+    v3_context_menu** menu = v3_cpp_obj(handler3)->create_context_menu(handler3, view, &param);
+    tarnwick::vst3::release(handler3);
+    if (menu == nullptr) return false;
+    // The host may run the menu's own event loop, and remove the plug-in in
+    // it: only locals from here on.
+    v3_cpp_obj(menu)->popup(menu, x, y);
+    tarnwick::vst3::release(menu);
+    return true;
 }
 
 // ---- editor -----------------------------------------------------------------------------

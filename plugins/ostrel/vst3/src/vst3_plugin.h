@@ -69,6 +69,9 @@ class Vst3Plugin {
     v3_result set_normalized_value(v3_param_id id, double normalized);
     v3_result set_component_handler(v3_component_handler** handler);
     v3_plugin_view** create_view(const char* name);
+    /// The host's menu for a parameter, shown at (x, y) pixels of `view`
+    /// (IComponentHandler3); false when the host makes none.
+    bool show_host_menu(v3_plugin_view** view, v3_param_id param, int x, int y);
 
   private:
     using ComponentInterface = tarnwick::vst3::Interface<Vst3Plugin, v3_component_cpp>;

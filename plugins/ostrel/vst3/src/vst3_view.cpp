@@ -138,6 +138,10 @@ v3_result View::attached(void* parent, const char* type) {
     EditorHostCalls calls;
     calls.resize = [this](tarnwick::ui::WindowSize px) { return ask_host_resize(px); };
     calls.size_kept = [plugin] { plugin->mark_dirty(); };
+    // The host's menu for a knob's parameter (where the host offers one).
+    calls.context_menu = [plugin, view = as_interface()](std::uint32_t id, int x, int y) {
+        return plugin->show_host_menu(view, id, x, y);
+    };
     std::string error;
     if (!face.open_editor(reinterpret_cast<std::uintptr_t>(parent), std::move(calls), error)) {
         // VST3 gives a plug-in no log of the host's: the error output.

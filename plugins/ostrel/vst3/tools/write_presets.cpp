@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ostrel/instance/plugin_face.h"
+#include "tarnwick/paths/utf8_path.h"
 #include "tarnwick/vst3/preset_file.h"
 #include "vst3_ids.h"
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ostrel_vst3_presets FOLDER\n");
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
+    const std::filesystem::path folder = tarnwick::paths::from_utf8(argv[1]);
     std::filesystem::create_directories(folder);
     for (std::size_t i = 0; i < ostrel::PluginFace::preset_count(); ++i) {
         const ostrel::FactoryPreset& preset = ostrel::PluginFace::preset(i);
@@ -52,12 +53,14 @@ int main(int argc, char** argv) {
         file.state.assign(state.begin(), state.end());
         file.meta_info = meta_info(preset);
         const std::vector<std::uint8_t> bytes = tarnwick::vst3::write_preset_file(file);
-        const std::filesystem::path path = folder / (std::string(preset.name) + ".vstpreset");
+        const std::filesystem::path path =
+            folder / tarnwick::paths::from_utf8(std::string(preset.name) + ".vstpreset");
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
         if (!out) {
-            std::fprintf(stderr, "ostrel_vst3_presets: cannot write %s\n", path.string().c_str());
+            std::fprintf(stderr, "ostrel_vst3_presets: cannot write %s\n",
+                         tarnwick::paths::to_utf8(path).c_str());
             return 1;
         }
     }

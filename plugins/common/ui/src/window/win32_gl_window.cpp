@@ -280,6 +280,11 @@ class Win32GlWindow final : public GlWindow {
             if (w == FRAME_TIMER) {
                 tick();
                 rearm_frame_timer();
+                // Last, from a copy: the window may be gone when it returns.
+                if (callbacks_.after_frame) {
+                    const std::function<void()> after = callbacks_.after_frame;
+                    after();
+                }
             }
             return 0;
         }

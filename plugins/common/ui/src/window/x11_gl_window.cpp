@@ -150,6 +150,11 @@ class X11GlWindow final : public GlWindow {
                 callbacks_.keyboard_need ? callbacks_.keyboard_need() : KeyboardNeed::Nothing;
         }
         follow_keyboard_need();
+        // Last, from a copy: the window may be gone when it returns.
+        if (!dead_ && callbacks_.after_frame) {
+            const std::function<void()> after = callbacks_.after_frame;
+            after();
+        }
     }
 
     /// Mapped, and every ancestor too (asks the server: a few round trips).

@@ -33,6 +33,9 @@ struct KnobResponse {
     bool hovered = false;
     bool focused = false;  ///< holds the kit's keyboard focus
     bool dragged = false;
+    /// A right-click on the dial this frame (where the host may show its
+    /// menu for the knob's parameter).
+    bool menu_requested = false;
     ImVec2 centre{};
     float pointer_angle = 0.0f;  ///< radians, 0 along +x, clockwise
     bool value_arc = false;      ///< the accent arc was drawn

@@ -18,6 +18,10 @@ struct EditorHostCalls {
     std::function<bool(tarnwick::ui::WindowSize pixels)> resize;
     /// The project changed (the editor kept a new size).
     std::function<void()> size_kept;
+    /// Shows the host's menu for a parameter (host id) at a point of the
+    /// editor's window (pixels from its top-left corner); false when the
+    /// host has none to show. Unset for a host that offers no such menu.
+    std::function<bool(std::uint32_t param_id, int x, int y)> context_menu;
 };
 
 class EditorSession {

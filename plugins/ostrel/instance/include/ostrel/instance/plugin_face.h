@@ -69,6 +69,10 @@ class PluginFace {
     double param_plain(std::size_t index) const;
     /// The next edit the editor made for the host, if any.
     bool next_edit(ParamEdit& edit);
+    /// Sets a parameter back to its default as the user's own edit (main
+    /// thread; a host's menu item): the host hears a gesture, as from the
+    /// editor. False for an index out of range.
+    bool edit_to_default(std::size_t index);
 
     // ---- Saved state ---------------------------------------------------------------
     bool save_state(const StateWriter& write) const;

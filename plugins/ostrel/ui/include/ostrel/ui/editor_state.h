@@ -4,6 +4,7 @@
 // working copy of the parameter values and the editor's per-instance state.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "ostrel/core/listen_mode.h"
@@ -30,8 +31,18 @@ struct ControlValues {
 /// The snapshot the displays show before the first record arrives.
 MeterSnapshot initial_snapshot();
 
+/// A right-click on a knob: the host's menu for its parameter, at the
+/// pointer (points from the editor's top-left corner).
+struct MenuRequest {
+    std::size_t param;
+    float x;
+    float y;
+};
+
 /// Lives as long as the plug-in instance, across window openings.
 struct EditorState {
+    /// The last frame's right-click on a knob, for the glue to hand the host.
+    std::optional<MenuRequest> menu_request;
     std::string hint = DEFAULT_HINT;
     MeterSnapshot snapshot = initial_snapshot();
     bool pointer_down = false;

@@ -52,6 +52,10 @@ struct WindowCallbacks {
     /// Windows: the display scale of the window's monitor changed (a DPI
     /// change, the new factor given).
     std::function<void(float)> system_scale_changed;
+    /// Last in every tick, outside the toolkit's frame and after all the
+    /// window does: the place for calls into the host that may run its own
+    /// event loop (its menu). The window may be gone when it returns.
+    std::function<void()> after_frame;
     /// After each frame, with the context current: whether the editor needs
     /// the keyboard. The window holds the input focus only while it does,
     /// and passes the keys it does not use to the window that had the focus.
