@@ -99,8 +99,8 @@ class Win32WindowHost final : public WindowHost {
         const LPARAM at = MAKELPARAM(static_cast<int>(x * scale), static_cast<int>(y * scale));
         // Each event in a frame of its own, as in a drag.
         for (const auto& [message, buttons] : {std::pair<UINT, WPARAM>{WM_MOUSEMOVE, 0},
-                                              {WM_RBUTTONDOWN, MK_RBUTTON},
-                                              {WM_RBUTTONUP, 0}}) {
+                                               {WM_RBUTTONDOWN, MK_RBUTTON},
+                                               {WM_RBUTTONUP, 0}}) {
             PostMessageW(editor, message, buttons, at);
             InvalidateRect(editor, nullptr, FALSE);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
