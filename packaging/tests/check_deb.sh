@@ -11,6 +11,11 @@
 # which are this machine's own, are left out.
 # Run as root:  check_deb.sh PACKAGE.deb OSTREL-HOST
 set -euo pipefail
+# It installs into the system: one such check at a time on a machine (another
+# clone's test run beside this one waits here instead of removing the package
+# this one checks).
+exec 9> /tmp/ostrel-system-package-check.lock
+flock -w 3600 9 || { echo "check_deb: another package check held the lock for an hour"; exit 1; }
 deb=$(realpath "$1")
 host=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,15 +31,16 @@ ostrel_host() { "${run[@]}" "$host" "$@"; }
 # user's ~/.clap, ~/.vst3 and ~/.lv2 (the demo's copies among them) out of
 # sight and untouched, and LV2 hosts look in the system folder alone.
 user_home=$(mktemp -d)
-trap 'rm -rf "$user_home"' EXIT
+notes=$(mktemp -d)
+trap 'rm -rf "$user_home" "$notes"' EXIT
 export HOME=$user_home LV2_PATH=/usr/lib/lv2
 unset CLAP_PATH VST3_PATH
 binaries=(/usr/lib/clap/Ostrel.clap /usr/lib/vst3/Ostrel.vst3/Contents/$contents/Ostrel.so
           /usr/lib/lv2/Ostrel.lv2/ostrel_dsp.so /usr/lib/lv2/Ostrel.lv2/ostrel_ui.so)
 echo "== $arch"
 echo "== lintian"
-lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v "root privileges" | tee /tmp/ostrel-lintian.txt || true
-if grep -q '^E:' /tmp/ostrel-lintian.txt; then echo "lintian reports errors"; exit 1; fi
+lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v "root privileges" | tee "$notes/lintian.txt" || true
+if grep -q '^E:' "$notes/lintian.txt"; then echo "lintian reports errors"; exit 1; fi
 echo "== dpkg -i"
 dpkg -i "$deb" >/dev/null
 files=("${binaries[@]}" /usr/lib/lv2/Ostrel.lv2/manifest.ttl /usr/lib/lv2/Ostrel.lv2/ostrel.ttl
@@ -43,8 +49,8 @@ files=("${binaries[@]}" /usr/lib/lv2/Ostrel.lv2/manifest.ttl /usr/lib/lv2/Ostrel
 for f in "${files[@]}"; do [ -f "$f" ] || { echo "missing $f"; exit 1; }; done
 echo "== the factory presets, as a VST3 host finds them, against the CLAP's"
 presets=/usr/share/vst3/presets/Tarnwick/Ostrel
-ostrel_host presets /usr/lib/vst3/Ostrel.vst3 | tee /tmp/ostrel-presets.txt
-ostrel_host presets /usr/lib/clap/Ostrel.clap > /tmp/ostrel-clap-presets.txt
+ostrel_host presets /usr/lib/vst3/Ostrel.vst3 | tee "$notes/presets.txt"
+ostrel_host presets /usr/lib/clap/Ostrel.clap > "$notes/clap-presets.txt"
 work=$(mktemp -d)
 /usr/bin/python3 "$here/../../tools/demo/make_mix.py" "$work/mix.wav" >/dev/null
 if [ "${#run[@]}" -gt 0 ]; then  # emulated: the mix's first 2 s are enough
@@ -55,7 +61,7 @@ fi
 checked=0
 while IFS= read -r file; do
     name=$(basename "$file" .vstpreset)
-    grep -qF "$name" /tmp/ostrel-clap-presets.txt || { echo "the CLAP has no preset $name"; exit 1; }
+    grep -qF "$name" "$notes/clap-presets.txt" || { echo "the CLAP has no preset $name"; exit 1; }
     ostrel_host render /usr/lib/vst3/Ostrel.vst3 "$work/mix.wav" "$work/vst3.wav" --preset "$name" \
         --state-out "$work/vst3.state" >/dev/null
     ostrel_host render /usr/lib/clap/Ostrel.clap "$work/mix.wav" "$work/clap.wav" --preset "$name" \
