@@ -4,7 +4,7 @@
 # remote sessions do): the CLAP and the VST3 editor open on the fixed-function
 # renderer and show the picture the OpenGL 3.2 renderer shows. An X server
 # without GLX: the editor refuses to open, says why, and the host goes on.
-# A Windows build's host runs under the command in OSTREL_HOST_RUNNER (wine)
+# A Windows build's host runs under the program OSTREL_HOST_RUNNER names (wine)
 # on the X server the run already has (Wine's desktop lives there), and its
 # WGL reaches the same Mesa; an X server without GLX is Linux's case only.
 #   editor_fallback_test.sh OSTREL-HOST Ostrel.clap Ostrel.vst3 ARTEFACT-DIR
@@ -19,7 +19,7 @@ on_screen() {
     local server_args=$1
     shift
     if [ -n "$runner" ]; then
-        $runner "$@"
+        "$runner" "$@"
     else
         "$here/../../xserver/with-xvfb" -s "$server_args" "$@"
     fi

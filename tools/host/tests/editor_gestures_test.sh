@@ -4,10 +4,13 @@
 # a drag on the Drive knob reaches the host as one gesture (begin, values up
 # to half the range, end), and the screenshot is written.
 #   editor_gestures_test.sh OSTREL-HOST PLUGIN SCREENSHOT.png OSTREL-EDITOR-LAYOUT
-# (a Windows build's programs run under the command in OSTREL_HOST_RUNNER)
+# (a Windows build's programs run under the program OSTREL_HOST_RUNNER names)
 set -euo pipefail
-drive_knob=$(${OSTREL_HOST_RUNNER:-} "$4" --centre Drive | tr -d '\r')
-out=$(${OSTREL_HOST_RUNNER:-} "$1" gui "$2" --play --frames 30 --drag "$drive_knob,-90" \
+# The runner is one program, whose path may hold spaces.
+runner=()
+[ -n "${OSTREL_HOST_RUNNER:-}" ] && runner=("$OSTREL_HOST_RUNNER")
+drive_knob=$("${runner[@]}" "$4" --centre Drive | tr -d '\r')
+out=$("${runner[@]}" "$1" gui "$2" --play --frames 30 --drag "$drive_knob,-90" \
     --screenshot "$3" | tr -d '\r')
 printf '%s\n' "$out" | grep -v "^edit: perform"
 drive=95852938

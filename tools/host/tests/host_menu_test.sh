@@ -5,14 +5,17 @@
 # default" to it); a right-click beside the knobs asks for none; with a host
 # that offers no menu a right-click changes nothing (no request, no edit).
 #   host_menu_test.sh OSTREL-HOST PLUGIN OSTREL-EDITOR-LAYOUT
-# (a Windows build's programs run under the command in OSTREL_HOST_RUNNER)
+# (a Windows build's programs run under the program OSTREL_HOST_RUNNER names)
 set -euo pipefail
+# The runner is one program, whose path may hold spaces.
+runner=()
+[ -n "${OSTREL_HOST_RUNNER:-}" ] && runner=("$OSTREL_HOST_RUNNER")
 host=$1
 plugin=$2
 drive=95852938
-drive_knob=$(${OSTREL_HOST_RUNNER:-} "$3" --centre Drive | tr -d '\r')
-scope=$(${OSTREL_HOST_RUNNER:-} "$3" --centre scope | tr -d '\r')
-run() { ${OSTREL_HOST_RUNNER:-} "$host" gui "$plugin" --frames 14 "$@" | tr -d '\r'; }
+drive_knob=$("${runner[@]}" "$3" --centre Drive | tr -d '\r')
+scope=$("${runner[@]}" "$3" --centre scope | tr -d '\r')
+run() { "${runner[@]}" "$host" gui "$plugin" --frames 14 "$@" | tr -d '\r'; }
 failed=0
 check() {
     if [ "$1" = 0 ]; then echo "PASS: $2"; else echo "FAIL: $2"; failed=1; fi
