@@ -48,7 +48,7 @@ TEST(SvfLanes, ClampTreatsEveryLaneAsTheFloatClampDoes) {
     const float inf = std::numeric_limits<float>::infinity();
     const float values[] = {0.5f, -0.5f, 2.0f, -2.0f, 1.0f, -1.0f, -0.0f, nan, inf, -inf};
     for (float v : values) {
-        for (float c : {1.0f, 0.25f}) {
+        for (float c : {1.0f, 0.25f, 0.0f}) {
             const F32x4 got = clamp_symmetric(F32x4(v), F32x4(c));
             const float want = clamp_symmetric(v, c);
             EXPECT_TRUE(same_bits(got.lanes()[0], want) ||

@@ -3,11 +3,13 @@
 // plain clipper, four samples of a channel side by side; the clip's
 // correction and the two safety passes; the meter bands, the listen choice
 // and the meters. Within a pass both channels of a sample share a register
-// (left in lane 0, right in lane 1) and stage k works on sample s - k in
-// step s, so the stages' recurrences run side by side; between passes the
-// values wait in the chunk's records. States and coefficients live in
-// locals of each pass, so that they stay in registers.
+// (left in lane 0, right in lane 1) and a later stage works some samples
+// behind the one that feeds it, so the stages' recurrences run side by
+// side; between passes the values wait in the chunk's records. States and
+// coefficients live in locals of each pass, so that they stay in registers.
 
+#include <array>
+#include <bit>
 #include <type_traits>
 
 #include "signal_passes.h"
@@ -84,37 +86,65 @@ void Engine::Steps::signal_path_stereo(Engine& e, const Upsampled& upsampled, Li
     for (std::size_t f = 0; f < frames; ++f)
         clip_frame<2>(chunk, constants[f], soft, f);
 
-    // 3. The clip's correction and the two safety passes, each a step behind
-    // the one before.
+    // 3. The clip's correction and the two safety passes, both channels of a
+    // stage side by side: the correction (lanes 0-1) and the first pass
+    // (lanes 2-3) share one register, the first pass two samples behind;
+    // the second pass follows two samples behind that. What one stage hands
+    // the next is not waited for in the very next step.
     {
-        auto correction = lanes.clip_correction;
-        auto first = lanes.safety[0], second = lanes.safety[1];
+        using State = tarnwick::dsp::SvfStateOf<F32x4>;
+        constexpr std::size_t LAG = 2;
+        const State& correction = lanes.clip_correction;
+        State cascade{low_halves(correction.ic1eq, lanes.safety[0].ic1eq),
+                      low_halves(correction.ic2eq, lanes.safety[0].ic2eq)};
+        State last = lanes.safety[1];
         const auto highpass = filters.highpass;
-        for (std::size_t s = 0; s < samples + 2; ++s) {
-            if (s < samples) {
-                const F32x4 corrected =
-                    F32x4::load_low(chunk.recombined[s].data()) +
-                    svf_tick(highpass, correction, F32x4::load_low(chunk.clip[s].data()));
-                corrected.store_low(chunk.corrected[s].data());
+        const auto valid = [samples](std::size_t s, std::size_t lag) {
+            return s >= lag && s - lag < samples;
+        };
+        const auto mask = [](bool low, bool high) {
+            const float l = std::bit_cast<float>(low ? 0xFFFFFFFFu : 0u);
+            const float h = std::bit_cast<float>(high ? 0xFFFFFFFFu : 0u);
+            return F32x4::of({l, l, h, h});
+        };
+        // The cascade's values after steps s - 2 and s - 1 (corrected, after
+        // the first pass), and the ceilings of their samples.
+        std::array<F32x4, LAG> after_steps{}, ceiling_steps{};
+        const F32x4 none(0.0f);
+        for (std::size_t s = 0; s < samples + 2 * LAG; ++s) {
+            const bool inside = s < samples;
+            const F32x4 older = after_steps[0];
+            // Sample s in lanes 0-1, s - 2 in lanes 2-3; s - 4 for the last pass.
+            const F32x4 ceiling =
+                low_halves(F32x4(inside ? constants[s / 4].ceiling : 0.0f), ceiling_steps[0]);
+            const F32x4 last_ceiling = high_half(ceiling_steps[0]);
+            const F32x4 base =
+                low_halves(inside ? F32x4::load_low(chunk.recombined[s].data()) : none, older);
+            const F32x4 over = clamp_symmetric(base, ceiling) - base;
+            const F32x4 input =
+                low_halves(inside ? F32x4::load_low(chunk.clip[s].data()) : none, high_half(over));
+            const F32x4 last_base = high_half(older);
+            const State cascade_before = cascade, last_before = last;
+            const F32x4 after = base + svf_tick(highpass, cascade, input);
+            const F32x4 last_after =
+                last_base +
+                svf_tick(highpass, last, clamp_symmetric(last_base, last_ceiling) - last_base);
+            if (s < 2 * LAG || !inside) {
+                cascade = keep_where(mask(valid(s, 0), valid(s, LAG)), cascade, cascade_before);
+                last = keep_where(mask(valid(s, 2 * LAG), false), last, last_before);
             }
-            if (s >= 1 && s - 1 < samples) {
-                const std::size_t n = s - 1;
-                const F32x4 ceiling(constants[n / 4].ceiling);
-                const F32x4 v = F32x4::load_low(chunk.corrected[n].data());
-                const F32x4 after = v + svf_tick(highpass, first, clamp_symmetric(v, ceiling) - v);
-                after.store_low(chunk.after_first[n].data());
+            if (s >= 2 * LAG) {
+                clamp_symmetric(last_after, last_ceiling)
+                    .store_low(chunk.output[s - 2 * LAG].data());
             }
-            if (s >= 2) {
-                const std::size_t n = s - 2;
-                const F32x4 ceiling(constants[n / 4].ceiling);
-                const F32x4 v = F32x4::load_low(chunk.after_first[n].data());
-                const F32x4 after = v + svf_tick(highpass, second, clamp_symmetric(v, ceiling) - v);
-                clamp_symmetric(after, ceiling).store_low(chunk.output[n].data());
-            }
+            after_steps[0] = after_steps[1];
+            after_steps[1] = after;
+            ceiling_steps[0] = ceiling_steps[1];
+            ceiling_steps[1] = ceiling;
         }
-        lanes.clip_correction = correction;
-        lanes.safety[0] = first;
-        lanes.safety[1] = second;
+        lanes.clip_correction = State{low_half(cascade.ic1eq), low_half(cascade.ic2eq)};
+        lanes.safety[0] = State{high_half(cascade.ic1eq), high_half(cascade.ic2eq)};
+        lanes.safety[1] = last;
     }
 
     // 4. The meter bands and the listen choice, and the meters a frame

@@ -60,7 +60,8 @@ class F32x4 {
     /// Whether any lane's mask is set; every lane's mask set.
     friend bool any(F32x4 mask);
     static F32x4 all_set();
-    /// v below -c gives -c, above c gives c, else v (a NaN passes), lane by lane.
+    /// v below -c gives -c, above c gives c, else v (a NaN passes), lane by
+    /// lane, for c not below zero.
     friend F32x4 clamp_symmetric(F32x4 v, F32x4 c);
     /// Lanes 0-1 of a, then lanes 0-1 of b; lanes 2-3 of each.
     friend F32x4 low_halves(F32x4 a, F32x4 b);
@@ -205,10 +206,10 @@ inline F32x4 and_not(F32x4 a, F32x4 b) {
 }
 inline F32x4 clamp_symmetric(F32x4 v, F32x4 c) {
     const __m128 negative_c = _mm_xor_ps(c.v_, _mm_set1_ps(-0.0f));  // -c, as the scalar negation
-    const __m128 below = _mm_cmplt_ps(v.v_, negative_c);
-    const __m128 above = _mm_cmpgt_ps(v.v_, c.v_);
-    const __m128 upper = _mm_or_ps(_mm_and_ps(above, c.v_), _mm_andnot_ps(above, v.v_));
-    return F32x4(_mm_or_ps(_mm_and_ps(below, negative_c), _mm_andnot_ps(below, upper)));
+    // minps(a, b) is a < b ? a : b and maxps(a, b) a > b ? a : b, the second
+    // operand where a NaN takes part: c < v ? c : v, then -c > that ? -c :
+    // that, the scalar's choices for any c not below zero, a NaN v passing.
+    return F32x4(_mm_max_ps(negative_c, _mm_min_ps(c.v_, v.v_)));
 }
 
 inline F32x4 low_halves(F32x4 a, F32x4 b) {

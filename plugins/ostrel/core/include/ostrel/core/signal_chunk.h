@@ -20,18 +20,16 @@ struct SignalChunk {
     using PerSample = std::array<std::array<float, N>, SAMPLES>;
     using PerChannel = std::array<std::array<float, SAMPLES>, 2>;
 
-    PerSample<4> split;        ///< sub left, sub right, top left, top right
-    PerChannel envelope;       ///< the sub's held peak after the sample
-    PerChannel room;           ///< the room it leaves below the ceiling
-    PerSample<2> room_pair;    ///< the same, both channels side by side
-    PerSample<2> top_pair;     ///< |top|, both channels
-    PerSample<2> clip;         ///< clipped top minus top
-    PerSample<2> recombined;   ///< top plus sub
-    PerSample<2> plain;        ///< the plain clipper's output
-    PerSample<2> corrected;    ///< after the clip's correction
-    PerSample<2> after_first;  ///< after the first safety pass
-    PerSample<2> output;       ///< after the second safety pass and the clamp
-    PerSample<2> listened;     ///< what the listen selector picks
+    PerSample<4> split;       ///< sub left, sub right, top left, top right
+    PerChannel envelope;      ///< the sub's held peak after the sample
+    PerChannel room;          ///< the room it leaves below the ceiling
+    PerSample<2> room_pair;   ///< the same, both channels side by side
+    PerSample<2> top_pair;    ///< |top|, both channels
+    PerSample<2> clip;        ///< clipped top minus top
+    PerSample<2> recombined;  ///< top plus sub
+    PerSample<2> plain;       ///< the plain clipper's output
+    PerSample<2> output;      ///< after the second safety pass and the clamp
+    PerSample<2> listened;    ///< what the listen selector picks
     /// Per channel: the low band of the engine's change and of the plain
     /// clipper's, and the sub (the meters' running means, side by side).
     std::array<std::array<std::array<float, 4>, 2>, SAMPLES> meter;
