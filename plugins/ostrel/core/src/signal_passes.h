@@ -121,19 +121,41 @@ struct ChunkMeters {
     /// Frame f's running means, its listened values and its scope entry.
     [[gnu::always_inline]] void frame(const SignalChunk& chunk, Listened& listened,
                                       HistoryEntry& entry, std::size_t f, std::size_t channels) {
-        entry = ScopeHistory::start_frame();
-        for (std::size_t c = 0; c < channels; ++c) {
-            for (std::size_t j = 0; j < 4; ++j) {
-                const std::size_t n = 4 * f + j;
-                const F32x4 v = F32x4::load(chunk.meter[n][c].data());
-                mean_squares = mean_squares + coefficient * (v * v - mean_squares);
-                listened[c][f][j] = chunk.listened[n][c];
-            }
+        for (std::size_t c = 0; c < channels; ++c)
+            mean_square_steps(chunk, f, c, 0, 4);
+        const std::size_t n = 4 * f;
+        const auto heard = [&](std::size_t c) {
+            return c < channels ? F32x4::of({chunk.listened[n][c], chunk.listened[n + 1][c],
+                                             chunk.listened[n + 2][c], chunk.listened[n + 3][c]})
+                                : F32x4(0.0f);
+        };
+        frame_outputs(heard(0), heard(1), chunk, listened, entry, f, channels);
+    }
+
+    /// Frame f's samples [from, to) of channel c into the running means.
+    [[gnu::always_inline]] void mean_square_steps(const SignalChunk& chunk, std::size_t f,
+                                                  std::size_t c, std::size_t from, std::size_t to) {
+        for (std::size_t j = from; j < to; ++j) {
+            const F32x4 v = F32x4::load(chunk.meter[4 * f + j][c].data());
+            mean_squares = mean_squares + coefficient * (v * v - mean_squares);
         }
-        for (std::size_t j = 0; j < 4; ++j) {
-            const float l = chunk.listened[4 * f + j][0];
-            entry.minimum = tarnwick::dsp::min_ignore_nan(entry.minimum, l);
-            entry.maximum = tarnwick::dsp::max_ignore_nan(entry.maximum, l);
+    }
+
+    /// Frame f's listened values, each channel's four samples side by side,
+    /// and its scope entry.
+    [[gnu::always_inline]] static void frame_outputs(F32x4 left, F32x4 right,
+                                                     const SignalChunk& chunk, Listened& listened,
+                                                     HistoryEntry& entry, std::size_t f,
+                                                     std::size_t channels) {
+        left.store(listened[0][f].data());
+        if (channels == 2) right.store(listened[1][f].data());
+        // min_ignore_nan and max_ignore_nan for running values that start
+        // finite and so are never a NaN: a NaN sample compares false and
+        // changes nothing.
+        entry = ScopeHistory::start_frame();
+        for (const float l : left.lanes()) {
+            entry.minimum = l < entry.minimum ? l : entry.minimum;
+            entry.maximum = l > entry.maximum ? l : entry.maximum;
         }
         entry.sub = chunk.split[4 * f + 3][0];
         entry.room = chunk.room[0][4 * f + 3];
