@@ -71,6 +71,13 @@ inline float min_ignore_nan(float a, float b) {
     return b < a ? b : a;
 }
 
+/// max_ignore_nan(peak, v) for a running peak that is never a NaN (it
+/// starts at a number and takes only numbers): a NaN v compares false and
+/// changes nothing. Without branches.
+inline float raise_peak(float peak, float v) {
+    return v > peak ? v : peak;
+}
+
 /// True when none of the `count` values is a NaN or an infinity. (x - x is
 /// +0 for every finite x and NaN otherwise, so the sum never overflows.)
 inline bool all_finite(const float* values, std::size_t count) {

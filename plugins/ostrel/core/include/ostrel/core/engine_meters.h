@@ -24,7 +24,7 @@ struct EngineMeters {
 
     /// A driven input sample.
     void add_input(float driven) {
-        input_peak = tarnwick::dsp::max_ignore_nan(input_peak, std::fabs(driven));
+        input_peak = tarnwick::dsp::raise_peak(input_peak, std::fabs(driven));
     }
 
     /// One 4x sample of the clip; `k` the mean squares' one-pole coefficient.
@@ -42,11 +42,11 @@ struct EngineMeters {
 
     /// How far a downsampled output exceeded the ceiling (a ratio above 1).
     void add_safety_overshoot(float ratio) {
-        safety_overshoot = tarnwick::dsp::max_ignore_nan(safety_overshoot, ratio);
+        safety_overshoot = tarnwick::dsp::raise_peak(safety_overshoot, ratio);
     }
 
     void add_output(float out) {
-        output_peak = tarnwick::dsp::max_ignore_nan(output_peak, std::fabs(out));
+        output_peak = tarnwick::dsp::raise_peak(output_peak, std::fabs(out));
     }
 
     /// The record's readings; the peaks and overshoots start again.
