@@ -20,12 +20,24 @@ using tarnwick::dsp::F32x4;
 using Constants = std::array<FrameConstants, SignalChunk::FRAMES>;
 using Listened = std::array<std::array<std::array<float, 4>, SignalChunk::FRAMES>, 2>;
 
-/// In step s of a pass whose lane k takes sample s - k: the lanes with a
-/// sample (the others keep their filter's state).
-inline F32x4 lanes_with_samples(std::size_t s, std::size_t samples, std::size_t lanes = 4) {
+/// Where one register holds several stages of a cascade: a later stage's
+/// lag behind the stage that feeds it, in samples.
+constexpr std::size_t LAG = 2;
+
+/// The stage each lane holds: a pair of two-stage filters, or a cascade of
+/// three stages.
+using LaneStages = std::array<std::size_t, 4>;
+constexpr LaneStages PAIRS = {0, 0, 1, 1};
+constexpr LaneStages CASCADE = {0, 1, 2, 3};
+
+/// In step s of a pass whose stage k takes sample s - LAG k: the lanes with
+/// a sample (the others keep their filter's state).
+inline F32x4 lanes_with_samples(std::size_t s, std::size_t samples, const LaneStages& stages) {
     std::array<float, 4> mask{};
-    for (std::size_t k = 0; k < lanes; ++k)
-        mask[k] = std::bit_cast<float>(s >= k && s - k < samples ? 0xFFFFFFFFu : 0u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t lag = LAG * stages[i];
+        mask[i] = std::bit_cast<float>(s >= lag && s - lag < samples ? 0xFFFFFFFFu : 0u);
+    }
     return F32x4::of(mask);
 }
 
@@ -155,7 +167,7 @@ struct ChunkMeters {
         entry = ScopeHistory::start_frame();
         for (const float l : left.lanes()) {
             entry.minimum = l < entry.minimum ? l : entry.minimum;
-            entry.maximum = l > entry.maximum ? l : entry.maximum;
+            entry.maximum = tarnwick::dsp::raise_peak(entry.maximum, l);
         }
         entry.sub = chunk.split[4 * f + 3][0];
         entry.room = chunk.room[0][4 * f + 3];

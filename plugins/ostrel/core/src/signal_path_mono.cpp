@@ -14,8 +14,7 @@
 namespace ostrel {
 namespace {
 
-/// A later stage's lag behind the stage that feeds it, in samples.
-constexpr std::size_t LAG = 2;
+using signal_passes::LAG;
 
 /// What a pass's lanes gave in its last LAG steps, the oldest first.
 using Recent = std::array<tarnwick::dsp::F32x4, LAG>;
@@ -23,24 +22,6 @@ inline void push(Recent& steps, tarnwick::dsp::F32x4 latest) {
     for (std::size_t i = 0; i + 1 < LAG; ++i)
         steps[i] = steps[i + 1];
     steps[LAG - 1] = latest;
-}
-
-/// The stage each lane holds: a pair of two-stage filters, or a cascade of
-/// three stages.
-using LaneStages = std::array<std::size_t, 4>;
-constexpr LaneStages PAIRS = {0, 0, 1, 1};
-constexpr LaneStages CASCADE = {0, 1, 2, 3};
-
-/// In step s of a pass whose stage k takes sample s - LAG k: the lanes with
-/// a sample (the others keep their filter's state).
-tarnwick::dsp::F32x4 lanes_with_samples(std::size_t s, std::size_t samples,
-                                        const LaneStages& stages) {
-    std::array<float, 4> mask{};
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::size_t lag = LAG * stages[i];
-        mask[i] = std::bit_cast<float>(s >= lag && s - lag < samples ? 0xFFFFFFFFu : 0u);
-    }
-    return tarnwick::dsp::F32x4::of(mask);
 }
 
 }  // namespace

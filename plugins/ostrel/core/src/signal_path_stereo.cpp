@@ -9,7 +9,6 @@
 // coefficients live in locals of each pass, so that they stay in registers.
 
 #include <array>
-#include <bit>
 #include <type_traits>
 
 #include "signal_passes.h"
@@ -93,20 +92,13 @@ void Engine::Steps::signal_path_stereo(Engine& e, const Upsampled& upsampled, Li
     // the next is not waited for in the very next step.
     {
         using State = tarnwick::dsp::SvfStateOf<F32x4>;
-        constexpr std::size_t LAG = 2;
+        // The second pass's lanes 2-3 hold zeros, which stay zeros either way.
+        constexpr LaneStages LAST = {2, 2, 2, 2};
         const State& correction = lanes.clip_correction;
         State cascade{low_halves(correction.ic1eq, lanes.safety[0].ic1eq),
                       low_halves(correction.ic2eq, lanes.safety[0].ic2eq)};
         State last = lanes.safety[1];
         const auto highpass = filters.highpass;
-        const auto valid = [samples](std::size_t s, std::size_t lag) {
-            return s >= lag && s - lag < samples;
-        };
-        const auto mask = [](bool low, bool high) {
-            const float l = std::bit_cast<float>(low ? 0xFFFFFFFFu : 0u);
-            const float h = std::bit_cast<float>(high ? 0xFFFFFFFFu : 0u);
-            return F32x4::of({l, l, h, h});
-        };
         // The cascade's values after steps s - 2 and s - 1 (corrected, after
         // the first pass), and the ceilings of their samples.
         std::array<F32x4, LAG> after_steps{}, ceiling_steps{};
@@ -130,8 +122,9 @@ void Engine::Steps::signal_path_stereo(Engine& e, const Upsampled& upsampled, Li
                 last_base +
                 svf_tick(highpass, last, clamp_symmetric(last_base, last_ceiling) - last_base);
             if (s < 2 * LAG || !inside) {
-                cascade = keep_where(mask(valid(s, 0), valid(s, LAG)), cascade, cascade_before);
-                last = keep_where(mask(valid(s, 2 * LAG), false), last, last_before);
+                cascade =
+                    keep_where(lanes_with_samples(s, samples, PAIRS), cascade, cascade_before);
+                last = keep_where(lanes_with_samples(s, samples, LAST), last, last_before);
             }
             if (s >= 2 * LAG) {
                 clamp_symmetric(last_after, last_ceiling)
