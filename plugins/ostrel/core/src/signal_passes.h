@@ -133,8 +133,7 @@ struct ChunkMeters {
     /// Frame f's running means, its listened values and its scope entry.
     [[gnu::always_inline]] void frame(const SignalChunk& chunk, Listened& listened,
                                       HistoryEntry& entry, std::size_t f, std::size_t channels) {
-        for (std::size_t c = 0; c < channels; ++c)
-            mean_square_steps(chunk, f, c, 0, 4);
+        frame_means(chunk, f, channels);
         const std::size_t n = 4 * f;
         const auto heard = [&](std::size_t c) {
             return c < channels ? F32x4::of({chunk.listened[n][c], chunk.listened[n + 1][c],
@@ -144,12 +143,15 @@ struct ChunkMeters {
         frame_outputs(heard(0), heard(1), chunk, listened, entry, f, channels);
     }
 
-    /// Frame f's samples [from, to) of channel c into the running means.
-    [[gnu::always_inline]] void mean_square_steps(const SignalChunk& chunk, std::size_t f,
-                                                  std::size_t c, std::size_t from, std::size_t to) {
-        for (std::size_t j = from; j < to; ++j) {
-            const F32x4 v = F32x4::load(chunk.meter[4 * f + j][c].data());
-            mean_squares = mean_squares + coefficient * (v * v - mean_squares);
+    /// Frame f's values into the running means: the left channel's four
+    /// samples, then the right's.
+    [[gnu::always_inline]] void frame_means(const SignalChunk& chunk, std::size_t f,
+                                            std::size_t channels) {
+        for (std::size_t c = 0; c < channels; ++c) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                const F32x4 v = F32x4::load(chunk.meter[4 * f + j][c].data());
+                mean_squares = mean_squares + coefficient * (v * v - mean_squares);
+            }
         }
     }
 

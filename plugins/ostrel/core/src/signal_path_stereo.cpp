@@ -160,23 +160,18 @@ void Engine::Steps::signal_path_stereo(Engine& e, const Upsampled& upsampled, Li
                          constants[n / 4].overshoot_floor);
             return listened_signal(listen, output, plain, recombined);
         };
-        // The running means of frame f - 1, two values after each sample of
-        // frame f, so that their chain runs beside the bands' recurrences.
         for (std::size_t f = 0; f < frames; ++f) {
             std::array<F32x4, 4> heard;
-            for (std::size_t j = 0; j < 4; ++j) {
+            for (std::size_t j = 0; j < 4; ++j)
                 heard[j] = bands(4 * f + j);
-                if (f > 0)
-                    meters.mean_square_steps(chunk, f - 1, j / 2, 2 * (j % 2), 2 * (j % 2) + 2);
-            }
+            if (f > 0) meters.frame_means(chunk, f - 1, 2);
             // The frame's four samples of each channel side by side.
             const F32x4 early = interleave_low(heard[0], heard[1]);  // L0 L1 R0 R1
             const F32x4 late = interleave_low(heard[2], heard[3]);   // L2 L3 R2 R3
             ChunkMeters::frame_outputs(low_halves(early, late), high_halves(early, late), chunk,
                                        listened, history[f], f, 2);
         }
-        for (std::size_t c = 0; c < 2; ++c)
-            meters.mean_square_steps(chunk, frames - 1, c, 0, 4);
+        meters.frame_means(chunk, frames - 1, 2);
         lanes.change = change;
     }
     e.meters_ = meters.finished(2);
