@@ -22,49 +22,68 @@ namespace {
 /// Enough earlier frames for any stage's window.
 constexpr std::size_t HISTORY = 32;
 
-/// One sequence over the block with earlier frames before it.
+/// One sequence over the block with earlier frames before it. Left
+/// uninitialised: the history moves below fill every earlier frame a sum
+/// reads, and the sums fill the block's frames before anything reads them.
 class Sequence {
   public:
     float* at0() { return data_.data() + HISTORY; }
     const float* at0() const { return data_.data() + HISTORY; }
-    /// Frame `m`, which may lie before the block (m < 0).
-    float& operator[](std::ptrdiff_t m) {
-        return data_[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(HISTORY) + m)];
-    }
 
   private:
-    std::array<float, HISTORY + Oversampler::MAX_BLOCK> data_{};
+    std::array<float, HISTORY + Oversampler::MAX_BLOCK> data_;
 };
 
-/// Stream index `index` (phase `index mod P` of frame `floor(index / P)`,
-/// frame 0's first phase at 0) as its frame and phase; P a power of two.
+/// Where the stream values of phase r of P lie among a stage's stored
+/// inputs when the newest of them has stream index `last`: the first such
+/// input (0 the newest) and the frame it belongs to; every P-th input after
+/// it belongs to the frame before. P a power of two.
 template <std::size_t P>
-constexpr std::pair<std::ptrdiff_t, std::size_t> frame_and_phase(std::ptrdiff_t index) {
-    static_assert((P & (P - 1)) == 0);
-    constexpr std::ptrdiff_t shift = P == 1 ? 0 : P == 2 ? 1 : P == 4 ? 2 : 3;
-    return {index >> shift, static_cast<std::size_t>(index & static_cast<std::ptrdiff_t>(P - 1))};
-}
+struct PhaseRun {
+    std::size_t first;
+    std::ptrdiff_t frame;
+    PhaseRun(std::ptrdiff_t last, std::size_t r) {
+        static_assert((P & (P - 1)) == 0);
+        constexpr auto mask = static_cast<std::ptrdiff_t>(P - 1);
+        first = static_cast<std::size_t>((last - static_cast<std::ptrdiff_t>(r)) & mask);
+        // Exact: last - first is phase r of its frame.
+        frame = (last - static_cast<std::ptrdiff_t>(first) - static_cast<std::ptrdiff_t>(r)) /
+                static_cast<std::ptrdiff_t>(P);
+    }
+};
 
 /// Reads a stage's stored inputs into the phase sequences before frame 0.
-/// `last` is the stream index of the newest stored input.
+/// `last` is the stream index of the newest stored input (before frame 0).
 template <std::size_t P, std::size_t L>
 void read_history(const FirStage<L>& stage, const std::array<Sequence*, P>& phases,
                   std::ptrdiff_t last) {
-    for (std::size_t k = 0; k < L; ++k) {
-        const auto [m, r] = frame_and_phase<P>(last - static_cast<std::ptrdiff_t>(k));
-        if (phases[r] != nullptr && -m <= static_cast<std::ptrdiff_t>(HISTORY))
-            (*phases[r])[m] = stage.newest(k);
+    static_assert((L + P - 1) / P <= HISTORY);
+    const float* newest = stage.newest_first();
+    for (std::size_t r = 0; r < P; ++r) {
+        if (phases[r] == nullptr) continue;
+        const PhaseRun<P> run(last, r);
+        float* at = phases[r]->at0() + run.frame;
+        for (std::size_t k = run.first; k < L; k += P)
+            *at-- = newest[k];
     }
 }
 
-/// Stores the newest L stream values ending at stream index `last` in a stage.
+/// Stores the newest L stream values ending at stream index `last` in a stage
+/// (an inserted zero's phase as zeros).
 template <std::size_t P, std::size_t L>
 void write_history(FirStage<L>& stage, const std::array<Sequence*, P>& phases,
                    std::ptrdiff_t last) {
-    std::array<float, L> newest_first{};
-    for (std::size_t k = 0; k < L; ++k) {
-        const auto [m, r] = frame_and_phase<P>(last - static_cast<std::ptrdiff_t>(k));
-        newest_first[k] = phases[r] == nullptr ? 0.0f : (*phases[r])[m];
+    std::array<float, L> newest_first;
+    for (std::size_t r = 0; r < P; ++r) {
+        const PhaseRun<P> run(last, r);
+        if (phases[r] == nullptr) {
+            for (std::size_t k = run.first; k < L; k += P)
+                newest_first[k] = 0.0f;
+            continue;
+        }
+        const float* at = phases[r]->at0() + run.frame;
+        for (std::size_t k = run.first; k < L; k += P)
+            newest_first[k] = *at--;
     }
     stage.set_inputs(newest_first.data());
 }
@@ -127,7 +146,7 @@ void Oversampler::upsample_block(const float* u_in, std::size_t frames, std::arr
     const std::array<Sequence*, 4> second_phases{&a0, nullptr, &a1, nullptr};
     read_history(up_second_, second_phases, -1);
     const auto second_in = starts(second_phases);
-    std::array<std::array<float, MAX_BLOCK>, 4> b{};
+    std::array<std::array<float, MAX_BLOCK>, 4> b;
     for (std::size_t p = 0; p < 4; ++p)
         fir_terms(up_second_terms_[p].terms.data(), up_second_terms_[p].count, second_in.data(),
                   b[p].data(), frames);

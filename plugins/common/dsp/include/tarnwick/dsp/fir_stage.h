@@ -47,8 +47,8 @@ class FirStage {
         position_ = 0;
     }
 
-    /// The k-th newest stored input (0 is the newest).
-    float newest(std::size_t k) const { return ring_[position_ + k]; }
+    /// The stored inputs, the newest first (L of them, contiguous).
+    const float* newest_first() const { return ring_.data() + position_; }
     /// Replaces the stored inputs with L values, the newest first.
     void set_inputs(const float* newest_first) {
         position_ = 0;
