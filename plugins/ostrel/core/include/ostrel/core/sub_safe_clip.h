@@ -124,30 +124,40 @@ inline float knee_clip(float v, float knee_start, float knee_width, float limit)
     return std::copysign(magnitude, v);
 }
 
+/// The magnitudes of knee_clip's soft lanes (`bends` set) as the scalar
+/// form computes them; `limit` in the others.
+template <class Tanh>
+[[gnu::noinline]] tarnwick::dsp::F32x4 soft_knee_magnitudes(tarnwick::dsp::F32x4 magnitude_in,
+                                                            tarnwick::dsp::F32x4 knee_start,
+                                                            tarnwick::dsp::F32x4 knee_width,
+                                                            tarnwick::dsp::F32x4 limit,
+                                                            tarnwick::dsp::F32x4 bends) {
+    const auto m = magnitude_in.lanes(), ks = knee_start.lanes(), w = knee_width.lanes(),
+               l = limit.lanes(), soft = bends.lanes();
+    std::array<float, 4> bent = l;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (std::bit_cast<std::uint32_t>(soft[i]) == 0) continue;
+        bent[i] = tarnwick::dsp::min_ignore_nan(ks[i] + w[i] * Tanh{}((m[i] - ks[i]) / w[i]), l[i]);
+    }
+    return tarnwick::dsp::F32x4::of(bent);
+}
+
 /// knee_clip for four values side by side, each lane the float the scalar
 /// form gives: the hard and the untouched lanes at once, a soft knee's bend
 /// (its tanh) lane by lane.
 template <class Tanh = ReferenceTanh>
-inline tarnwick::dsp::F32x4 knee_clip(tarnwick::dsp::F32x4 v, tarnwick::dsp::F32x4 knee_start,
-                                      tarnwick::dsp::F32x4 knee_width, tarnwick::dsp::F32x4 limit) {
+[[gnu::always_inline]] inline tarnwick::dsp::F32x4 knee_clip(tarnwick::dsp::F32x4 v,
+                                                             tarnwick::dsp::F32x4 knee_start,
+                                                             tarnwick::dsp::F32x4 knee_width,
+                                                             tarnwick::dsp::F32x4 limit) {
     using tarnwick::dsp::F32x4;
     const F32x4 magnitude_in = abs(v);
     const F32x4 untouched = less_equal(magnitude_in, knee_start);
     const F32x4 hard = less_equal(knee_width, F32x4(HARD_KNEE_WIDTH));
-    F32x4 magnitude = limit;
     const F32x4 soft = and_not(F32x4::all_set(), untouched | hard);
-    if (any(soft)) {
-        // Some lane bends softly: its magnitude as the scalar form computes it.
-        const auto m = magnitude_in.lanes(), ks = knee_start.lanes(), w = knee_width.lanes(),
-                   l = limit.lanes(), bends = soft.lanes();
-        std::array<float, 4> bent = l;
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (std::bit_cast<std::uint32_t>(bends[i]) == 0) continue;
-            bent[i] =
-                tarnwick::dsp::min_ignore_nan(ks[i] + w[i] * Tanh{}((m[i] - ks[i]) / w[i]), l[i]);
-        }
-        magnitude = F32x4::of(bent);
-    }
+    const F32x4 magnitude =
+        any(soft) ? soft_knee_magnitudes<Tanh>(magnitude_in, knee_start, knee_width, limit, soft)
+                  : limit;
     return select(untouched, v, copysign(magnitude, v));
 }
 
