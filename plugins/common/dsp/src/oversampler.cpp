@@ -15,6 +15,7 @@ Oversampler Oversampler::create() {
 }
 
 std::array<float, 4> Oversampler::upsample(float u) {
+    if (up_in_phases_) up_phases_to_rings();
     const float a0 = up_first_.push_and_filter(u);
     const float a1 = up_first_.push_and_filter(0.0f);
     const float b0 = up_second_.push_and_filter(a0);
@@ -29,6 +30,7 @@ std::array<float, 4> Oversampler::upsample(float u) {
 }
 
 float Oversampler::downsample(const std::array<float, 4>& w) {
+    if (down_in_phases_) down_phases_to_rings();
     const float c0 = down_first_.push_and_filter(w[0]);
     down_first_.push(w[1]);
     const float c1 = down_first_.push_and_filter(w[2]);
@@ -44,15 +46,8 @@ void Oversampler::reset() {
     down_first_.reset();
     down_second_.reset();
     held_back_ = {0.0f, 0.0f};
-}
-
-}  // namespace tarnwick::dsp
-
-namespace tarnwick::dsp {
-
-bool Oversampler::is_finite() const {
-    return up_first_.is_finite() && up_second_.is_finite() && down_first_.is_finite() &&
-           down_second_.is_finite() && all_finite(held_back_.data(), held_back_.size());
+    up_in_phases_ = false;
+    down_in_phases_ = false;
 }
 
 }  // namespace tarnwick::dsp

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -109,6 +114,57 @@ TEST(Oversampler, ResetForgetsThePast) {
     round_trip(used, noise);
     used.reset();
     EXPECT_EQ(round_trip(used, noise), round_trip(fresh, noise));
+}
+
+// Block calls of any length, frame calls between them and a reset give the
+// frame calls' bits, and is_finite sees the same stored inputs whichever kind
+// of call stored them: an infinity makes the state non-finite until it has
+// left every stage's window.
+TEST(Oversampler, BlockCallsAgreeWithFrameCallsIncludingFiniteness) {
+    ScopedFlushToZero ftz;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::vector<float> input(1400);
+    for (float& x : input)
+        x = dist(rng);
+    input[150] = std::numeric_limits<float>::infinity();
+    input[900] = std::numeric_limits<float>::quiet_NaN();
+
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    Oversampler by_frames = Oversampler::create();
+    Oversampler mixed = Oversampler::create();
+    constexpr std::size_t SIZES[] = {64, 1, 13, 40, 3, 64, 8, 27, 2, 64, 64, 5};
+    bool seen_finite = false, seen_not_finite = false;
+    std::size_t at = 0;
+    for (std::size_t call = 0; at < input.size(); ++call) {
+        const std::size_t n = std::min(SIZES[call % std::size(SIZES)], input.size() - at);
+        if (at >= 1200 && at < 1300) {  // a reset while in block calls
+            by_frames.reset();
+            mixed.reset();
+        }
+        std::array<std::array<float, 4>, Oversampler::MAX_BLOCK> up{};
+        std::array<float, Oversampler::MAX_BLOCK> down{};
+        if (call % 5 == 4) {  // frame calls between the block calls
+            for (std::size_t m = 0; m < n; ++m) {
+                up[m] = mixed.upsample(input[at + m]);
+                down[m] = mixed.downsample(up[m]);
+            }
+        } else {
+            mixed.upsample_block(&input[at], n, up.data());
+            mixed.downsample_block(up.data(), n, down.data());
+        }
+        for (std::size_t m = 0; m < n; ++m) {
+            const std::array<float, 4> expected_up = by_frames.upsample(input[at + m]);
+            const float expected_down = by_frames.downsample(expected_up);
+            for (std::size_t j = 0; j < 4; ++j)
+                ASSERT_EQ(bits(up[m][j]), bits(expected_up[j])) << "frame " << at + m;
+            ASSERT_EQ(bits(down[m]), bits(expected_down)) << "frame " << at + m;
+        }
+        at += n;
+        ASSERT_EQ(mixed.is_finite(), by_frames.is_finite()) << "after frame " << at;
+        (by_frames.is_finite() ? seen_finite : seen_not_finite) = true;
+    }
+    EXPECT_TRUE(seen_finite && seen_not_finite);
 }
 
 }  // namespace

@@ -31,9 +31,9 @@ class Oversampler {
     /// downsample() for `frames` (at most MAX_BLOCK) groups at once, bit for bit.
     void downsample_block(const std::array<float, 4>* w, std::size_t frames, float* z);
 
-    /// Clears rings, positions and the held-back pair; the taps stay.
+    /// Clears the stored inputs and the held-back pair; the taps stay.
     void reset();
-    /// True when no ring value or held-back value is a NaN or an infinity.
+    /// True when no stored input or held-back value is a NaN or an infinity.
     bool is_finite() const;
 
     /// The 2x stages (63 taps) and the 4x stages (23 taps).
@@ -56,8 +56,41 @@ class Oversampler {
     const InnerStage& first_down() const { return down_first_; }
     const OuterStage& second_down() const { return down_second_; }
 
+    /// Frames of a stage input's phase kept before a block's first frame:
+    /// enough for any stage's window.
+    static constexpr std::size_t HISTORY = 32;
+    /// One phase of a stage's input stream over a block, with the frames
+    /// before it.
+    class PhaseSequence {
+      public:
+        float* at0() { return data_.data() + HISTORY; }
+        const float* at0() const { return data_.data() + HISTORY; }
+        /// After a block of `frames`: its last HISTORY frames become the
+        /// ones before frame 0.
+        void keep_last(std::size_t frames);
+
+      private:
+        std::array<float, HISTORY + MAX_BLOCK> data_{};
+    };
+
   private:
     Oversampler() = default;
+
+    /// The stages' stored inputs as the block calls keep them, phase by
+    /// phase, the newest frame just before frame 0 (the upsampler's first
+    /// stage's u and its outputs a0, a1; the downsampler's w0 .. w3 and its
+    /// first stage's outputs c0, c1). A block call keeps its direction's
+    /// inputs here, a frame call in the stages' rings; each moves them over
+    /// when it follows the other kind.
+    struct UpPhases {
+        PhaseSequence u, a0, a1;
+    };
+    struct DownPhases {
+        std::array<PhaseSequence, 4> w;
+        PhaseSequence c0, c1;
+    };
+    void up_phases_to_rings();
+    void down_phases_to_rings();
 
     /// The terms of one stage output's sum over its input phases (the
     /// block calls'), made once from the taps.
@@ -73,6 +106,10 @@ class Oversampler {
     InnerStage down_first_;
     OuterStage down_second_;
     std::array<float, HELD_BACK> held_back_{};
+    UpPhases up_phases_;
+    DownPhases down_phases_;
+    bool up_in_phases_ = false;
+    bool down_in_phases_ = false;
     std::array<PhaseTerms<OuterStage::length>, 2> up_first_terms_{};    // a0, a1
     std::array<PhaseTerms<InnerStage::length>, 4> up_second_terms_{};   // b0 .. b3
     std::array<PhaseTerms<InnerStage::length>, 2> down_first_terms_{};  // c0, c1
