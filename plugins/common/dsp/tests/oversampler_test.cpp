@@ -62,6 +62,16 @@ TEST(Oversampler, FirStageMatchesDirectConvolution) {
     }
 }
 
+/// `count` values of uniform noise in [-1, 1).
+std::vector<float> noise(std::size_t count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::vector<float> values(count);
+    for (float& x : values)
+        x = dist(rng);
+    return values;
+}
+
 /// Round trip of a base-rate signal through upsample and downsample.
 std::vector<float> round_trip(Oversampler& os, const std::vector<float>& input) {
     std::vector<float> out;
@@ -103,17 +113,12 @@ TEST(Oversampler, ConstantSettlesToUnity) {
 
 TEST(Oversampler, ResetForgetsThePast) {
     ScopedFlushToZero ftz;
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> noise(300);
-    for (float& x : noise)
-        x = dist(rng);
-
+    const std::vector<float> input = noise(300, 3);
     Oversampler fresh = Oversampler::create();
     Oversampler used = Oversampler::create();
-    round_trip(used, noise);
+    round_trip(used, input);
     used.reset();
-    EXPECT_EQ(round_trip(used, noise), round_trip(fresh, noise));
+    EXPECT_EQ(round_trip(used, input), round_trip(fresh, input));
 }
 
 // Block calls of any length, frame calls between them and a reset give the
@@ -122,11 +127,7 @@ TEST(Oversampler, ResetForgetsThePast) {
 // left every stage's window.
 TEST(Oversampler, BlockCallsAgreeWithFrameCallsIncludingFiniteness) {
     ScopedFlushToZero ftz;
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> input(1400);
-    for (float& x : input)
-        x = dist(rng);
+    std::vector<float> input = noise(1400, 7);
     input[150] = std::numeric_limits<float>::infinity();
     input[900] = std::numeric_limits<float>::quiet_NaN();
 
