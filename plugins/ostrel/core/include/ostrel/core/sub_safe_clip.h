@@ -19,6 +19,7 @@
 #include "tarnwick/dsp/lanes.h"
 #include "tarnwick/dsp/svf.h"
 #include "tarnwick/dsp/svf_lanes.h"
+#include "tarnwick/dsp/tanh_lanes.h"
 
 namespace ostrel {
 
@@ -101,6 +102,10 @@ struct ReferenceTanh {
 };
 struct FastTanh {
     float operator()(float x) const { return tarnwick::dsp::tanh_f_fast(x); }
+    /// In the lanes `wanted` sets, four at once.
+    tarnwick::dsp::F32x4 operator()(tarnwick::dsp::F32x4 x, tarnwick::dsp::F32x4 wanted) const {
+        return tarnwick::dsp::tanh_f_fast(x, wanted);
+    }
 };
 
 /// Two Butterworth sections make the Linkwitz-Riley split.
@@ -132,14 +137,21 @@ template <class Tanh>
                                                             tarnwick::dsp::F32x4 knee_width,
                                                             tarnwick::dsp::F32x4 limit,
                                                             tarnwick::dsp::F32x4 bends) {
-    const auto m = magnitude_in.lanes(), ks = knee_start.lanes(), w = knee_width.lanes(),
-               l = limit.lanes(), soft = bends.lanes();
-    std::array<float, 4> bent = l;
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (std::bit_cast<std::uint32_t>(soft[i]) == 0) continue;
-        bent[i] = tarnwick::dsp::min_ignore_nan(ks[i] + w[i] * Tanh{}((m[i] - ks[i]) / w[i]), l[i]);
+    using tarnwick::dsp::F32x4;
+    using tarnwick::dsp::min_ignore_nan;
+    if constexpr (requires(Tanh tanh, F32x4 v) { tanh(v, v); }) {
+        const F32x4 t = Tanh{}((magnitude_in - knee_start) / knee_width, bends);
+        return select(bends, min_ignore_nan(knee_start + knee_width * t, limit), limit);
+    } else {
+        const auto m = magnitude_in.lanes(), ks = knee_start.lanes(), w = knee_width.lanes(),
+                   l = limit.lanes(), soft = bends.lanes();
+        std::array<float, 4> bent = l;
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (std::bit_cast<std::uint32_t>(soft[i]) == 0) continue;
+            bent[i] = min_ignore_nan(ks[i] + w[i] * Tanh{}((m[i] - ks[i]) / w[i]), l[i]);
+        }
+        return F32x4::of(bent);
     }
-    return tarnwick::dsp::F32x4::of(bent);
 }
 
 /// knee_clip for four values side by side, each lane the float the scalar
