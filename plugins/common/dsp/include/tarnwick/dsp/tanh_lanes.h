@@ -42,92 +42,57 @@ inline constexpr std::array<double, 14> EXP_TERMS = {1.0,
                                                      1.0 / 479001600.0,
                                                      1.0 / 6227020800.0};
 
-#if TARNWICK_LANES_SSE2
-using D2 = __m128d;
-inline D2 splat(double x) {
-    return _mm_set1_pd(x);
-}
-inline D2 add(D2 a, D2 b) {
-    return _mm_add_pd(a, b);
-}
-inline D2 sub(D2 a, D2 b) {
-    return _mm_sub_pd(a, b);
-}
-inline D2 mul(D2 a, D2 b) {
-    return _mm_mul_pd(a, b);
-}
-inline D2 div(D2 a, D2 b) {
-    return _mm_div_pd(a, b);
-}
+// Two doubles, and the same bits as whole numbers, in the compiler's own
+// vectors (SSE2 or NEON registers alike; only the conversions from and to
+// floats are written per processor).
+using D2 = double __attribute__((vector_size(16)));
+using I2 = std::int64_t __attribute__((vector_size(16)));
+
 /// Lanes 0-1 and lanes 2-3 of v as doubles, and back.
+#if TARNWICK_LANES_SSE2
 inline D2 widen_low(F32x4 v) {
-    return _mm_cvtps_pd(v.to_register());
+    return std::bit_cast<D2>(_mm_cvtps_pd(v.to_register()));
 }
 inline D2 widen_high(F32x4 v) {
-    return _mm_cvtps_pd(_mm_movehl_ps(v.to_register(), v.to_register()));
+    const __m128 r = v.to_register();
+    return std::bit_cast<D2>(_mm_cvtps_pd(_mm_movehl_ps(r, r)));
 }
 inline F32x4 narrow(D2 low, D2 high) {
-    return F32x4::from_register(_mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+    return F32x4::from_register(_mm_movelh_ps(_mm_cvtpd_ps(std::bit_cast<__m128d>(low)),
+                                              _mm_cvtpd_ps(std::bit_cast<__m128d>(high))));
 }
+#else
+inline D2 widen_low(F32x4 v) {
+    return std::bit_cast<D2>(vcvt_f64_f32(vget_low_f32(v.to_register())));
+}
+inline D2 widen_high(F32x4 v) {
+    return std::bit_cast<D2>(vcvt_high_f64_f32(v.to_register()));
+}
+inline F32x4 narrow(D2 low, D2 high) {
+    return F32x4::from_register(vcvt_high_f32_f64(vcvt_f32_f64(std::bit_cast<float64x2_t>(low)),
+                                                  std::bit_cast<float64x2_t>(high)));
+}
+#endif
 /// p * 2^k, k the whole number in `shifted` = k + SHIFTER (p and the
 /// product normal).
 inline D2 times_power_of_two(D2 p, D2 shifted) {
-    const __m128i k =
-        _mm_sub_epi64(_mm_castpd_si128(shifted), _mm_castpd_si128(_mm_set1_pd(SHIFTER)));
-    return _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(p), _mm_slli_epi64(k, 52)));
+    const I2 k = std::bit_cast<I2>(shifted) - std::bit_cast<I2>(D2{SHIFTER, SHIFTER});
+    return std::bit_cast<D2>(std::bit_cast<I2>(p) + (k << 52));
 }
-#else
-using D2 = float64x2_t;
-inline D2 splat(double x) {
-    return vdupq_n_f64(x);
-}
-inline D2 add(D2 a, D2 b) {
-    return vaddq_f64(a, b);
-}
-inline D2 sub(D2 a, D2 b) {
-    return vsubq_f64(a, b);
-}
-inline D2 mul(D2 a, D2 b) {
-    return vmulq_f64(a, b);
-}
-inline D2 div(D2 a, D2 b) {
-    return vdivq_f64(a, b);
-}
-inline D2 widen_low(F32x4 v) {
-    return vcvt_f64_f32(vget_low_f32(v.to_register()));
-}
-inline D2 widen_high(F32x4 v) {
-    return vcvt_high_f64_f32(v.to_register());
-}
-inline F32x4 narrow(D2 low, D2 high) {
-    return F32x4::from_register(vcvt_high_f32_f64(vcvt_f32_f64(low), high));
-}
-inline D2 times_power_of_two(D2 p, D2 shifted) {
-    const int64x2_t k =
-        vsubq_s64(vreinterpretq_s64_f64(shifted), vreinterpretq_s64_f64(vdupq_n_f64(SHIFTER)));
-    return vreinterpretq_f64_s64(vaddq_s64(vreinterpretq_s64_f64(p), vshlq_n_s64(k, 52)));
-}
-#endif
 
 /// e^y for y in [0, 20): y = k ln2 + r with |r| <= ln2 / 2, e^r from its
 /// Taylor series to r^13 (what is left, below 2^-57 of it), times 2^k. The
 /// series is summed in pairs of terms, then pairs of those (Estrin's
 /// scheme), so that it waits on four products in a row instead of thirteen.
 inline D2 exp_of(D2 y) {
-    const D2 shifted = add(mul(y, splat(INV_LN2)), splat(SHIFTER));
-    const D2 k = sub(shifted, splat(SHIFTER));
-    const D2 r = sub(sub(y, mul(k, splat(LN2_HI))), mul(k, splat(LN2_LO)));
-    const D2 r2 = mul(r, r), r4 = mul(r2, r2), r8 = mul(r4, r4);
-    const auto pair = [&](std::size_t n) {
-        return add(splat(EXP_TERMS[n]), mul(splat(EXP_TERMS[n + 1]), r));
-    };
-    const D2 p0_3 = add(pair(0), mul(pair(2), r2));
-    const D2 p4_7 = add(pair(4), mul(pair(6), r2));
-    const D2 p8_11 = add(pair(8), mul(pair(10), r2));
-    const D2 p12_13 = pair(12);
-    const D2 p0_7 = add(p0_3, mul(p4_7, r4));
-    const D2 p8_13 = add(p8_11, mul(p12_13, r4));
-    return times_power_of_two(add(p0_7, mul(p8_13, r8)), shifted);
+    const D2 shifted = y * INV_LN2 + SHIFTER;
+    const D2 k = shifted - SHIFTER;
+    const D2 r = (y - k * LN2_HI) - k * LN2_LO;
+    const D2 r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const auto pair = [&](std::size_t n) { return EXP_TERMS[n] + EXP_TERMS[n + 1] * r; };
+    const D2 p0_7 = (pair(0) + pair(2) * r2) + (pair(4) + pair(6) * r2) * r4;
+    const D2 p8_13 = (pair(8) + pair(10) * r2) + pair(12) * r4;
+    return times_power_of_two(p0_7 + p8_13 * r8, shifted);
 }
 
 /// Whether a and b (neither a NaN) are equal, lane by lane.
@@ -153,14 +118,11 @@ inline F32x4 tanh_f_fast(F32x4 x, F32x4 wanted) {
         // Lanes outside the band compute on 1, which stays finite.
         const F32x4 inside = select(between, a, F32x4(1.0f));
         const auto tanh_of = [](D2 magnitude) {
-            const D2 e = exp_of(add(magnitude, magnitude));
-            return sub(splat(1.0), div(splat(2.0), add(e, splat(1.0))));
+            return 1.0 - 2.0 / (exp_of(2.0 * magnitude) + 1.0);
         };
         const D2 t_low = tanh_of(widen_low(inside)), t_high = tanh_of(widen_high(inside));
-        const F32x4 below =
-            narrow(mul(t_low, splat(1.0 - 0x1p-36)), mul(t_high, splat(1.0 - 0x1p-36)));
-        const F32x4 above =
-            narrow(mul(t_low, splat(1.0 + 0x1p-36)), mul(t_high, splat(1.0 + 0x1p-36)));
+        const F32x4 below = narrow(t_low * (1.0 - 0x1p-36), t_high * (1.0 - 0x1p-36));
+        const F32x4 above = narrow(t_low * (1.0 + 0x1p-36), t_high * (1.0 + 0x1p-36));
         const F32x4 decided = between & equal(below, above);
         out = select(decided, copysign(below, x), out);
         pending = and_not(pending, decided);
