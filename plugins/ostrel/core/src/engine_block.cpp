@@ -33,18 +33,29 @@ void Engine::Steps::process_chunk(Engine& e, float* left, float* right, std::uin
     float* channels[2] = {left, right};
     const std::size_t count = e.channel_count_;
 
-    // The glides move frame by frame; each frame keeps its own values.
+    // The glides move frame by frame; each frame keeps its own values. Once
+    // a step leaves them where they were, the rest of the chunk repeats it.
+    // (Every frame's values are written before they are read.)
     Constants constants;
-    std::array<float, CHUNK> drive{}, mix{};
+    std::array<float, CHUNK> drive, mix;
     for (std::uint32_t f = 0; f < frames; ++f) {
+        const Glides before = e.glides_;
         constants[f] = e.glides_.advance(e.settings_.bypass, e.soft_fraction_);
         drive[f] = e.glides_.drive_gain;
         mix[f] = e.glides_.bypass_mix;
+        if (e.glides_.same_place_as(before)) {
+            for (std::uint32_t g = f + 1; g < frames; ++g) {
+                constants[g] = constants[f];
+                drive[g] = drive[f];
+                mix[g] = mix[f];
+            }
+            break;
+        }
     }
 
     // Drive and upsampling, a channel at a time.
-    Upsampled upsampled{};  // a mono engine's second lanes run on zeros
-    std::array<float, CHUNK> driven{};
+    Upsampled upsampled;  // (a mono engine's path reads only the first)
+    std::array<float, CHUNK> driven;
     for (std::size_t c = 0; c < count; ++c) {
         for (std::uint32_t f = 0; f < frames; ++f)
             driven[f] = drive_input(e, drive[f], channels[c][f]);

@@ -106,15 +106,20 @@ void expect_same_paths(const Case& c, std::size_t frames) {
         }
         start += n;
 
-        // Now and then: a snapshot, a settings glide, a bypass switch, a reset
-        // after a non-finite burst.
+        // Now and then: a snapshot, a settings glide or a bypass switch alone,
+        // a reset after a non-finite burst.
         if (start / 1600 != (start - n) / 1600) {
             MeterSnapshot a, b;
             reference.take_snapshot(a);
             fast.take_snapshot(b);
             ASSERT_TRUE(same_bits(&a, &b, sizeof a)) << what << ", snapshot at " << start;
         }
-        if (start / 2500 != (start - n) / 2500) {
+        if (start / 2500 != (start - n) / 2500 && (start / 2500) % 2 == 1) {
+            // A bypass switch alone: the first while the gains sit still.
+            settings.bypass = !settings.bypass;
+            ASSERT_TRUE(reference.apply_settings(settings).ok());
+            ASSERT_TRUE(fast.apply_settings(settings).ok());
+        } else if (start / 2500 != (start - n) / 2500) {
             settings.drive_db = static_cast<float>(rng() % 25);
             settings.ceiling_db = -static_cast<float>(rng() % 13);
             settings.split_hz = 40.0f + static_cast<float>(rng() % 261);

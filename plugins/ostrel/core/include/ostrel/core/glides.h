@@ -3,6 +3,9 @@
 // The gains that glide to their settings frame by frame (drive and ceiling,
 // one-pole), and the bypass mix that glides to the dry line and lands on it.
 
+#include <bit>
+#include <cstdint>
+
 #include "ostrel/core/sub_safe_clip.h"
 
 namespace ostrel {
@@ -24,6 +27,16 @@ struct Glides {
         drive_gain = drive_target;
         ceiling_gain = ceiling_target;
         bypass_mix = bypass ? 1.0f : 0.0f;
+    }
+
+    /// Whether the moving values are bit for bit those of `before`: then
+    /// advance() left them where they were (on their targets, or stalled an
+    /// ulp short), and every later frame gives the same values again.
+    bool same_place_as(const Glides& before) const {
+        const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+        return bits(drive_gain) == bits(before.drive_gain) &&
+               bits(ceiling_gain) == bits(before.ceiling_gain) &&
+               bits(bypass_mix) == bits(before.bypass_mix);
     }
 
     /// Moves every glide one frame on; the frame's constants for the clip.
