@@ -50,6 +50,7 @@ class F32x4 {
     friend F32x4 greater(F32x4 a, F32x4 b);
     friend F32x4 greater_equal(F32x4 a, F32x4 b);
     friend F32x4 less_equal(F32x4 a, F32x4 b);
+    friend F32x4 equal(F32x4 a, F32x4 b);
     friend F32x4 is_nan(F32x4 v);
     /// `yes` where the mask is set, else `no`.
     friend F32x4 select(F32x4 mask, F32x4 yes, F32x4 no);
@@ -183,6 +184,9 @@ inline F32x4 greater_equal(F32x4 a, F32x4 b) {
 inline F32x4 less_equal(F32x4 a, F32x4 b) {
     return F32x4(_mm_cmple_ps(a.v_, b.v_));
 }
+inline F32x4 equal(F32x4 a, F32x4 b) {
+    return F32x4(_mm_cmpeq_ps(a.v_, b.v_));
+}
 inline F32x4 is_nan(F32x4 v) {
     return F32x4(_mm_cmpunord_ps(v.v_, v.v_));
 }
@@ -298,6 +302,9 @@ inline F32x4 greater_equal(F32x4 a, F32x4 b) {
 }
 inline F32x4 less_equal(F32x4 a, F32x4 b) {
     return F32x4(vreinterpretq_f32_u32(vcleq_f32(a.v_, b.v_)));
+}
+inline F32x4 equal(F32x4 a, F32x4 b) {
+    return F32x4(vreinterpretq_f32_u32(vceqq_f32(a.v_, b.v_)));
 }
 inline F32x4 is_nan(F32x4 v) {
     return F32x4(vreinterpretq_f32_u32(vmvnq_u32(vceqq_f32(v.v_, v.v_))));

@@ -95,11 +95,6 @@ inline D2 exp_of(D2 y) {
     return times_power_of_two(p0_7 + p8_13 * r8, shifted);
 }
 
-/// Whether a and b (neither a NaN) are equal, lane by lane.
-inline F32x4 equal(F32x4 a, F32x4 b) {
-    return and_not(F32x4::all_set(), greater(a, b) | greater(b, a));
-}
-
 }  // namespace tanh_lanes
 
 /// tanh_f_fast(x) in each lane where `wanted` is set (the others hold 0).

@@ -130,28 +130,15 @@ inline float knee_clip(float v, float knee_start, float knee_width, float limit)
 }
 
 /// The magnitudes of knee_clip's soft lanes (`bends` set) as the scalar
-/// form computes them; `limit` in the others.
+/// form computes them, with Tanh's four-lane form; `limit` in the others.
 template <class Tanh>
 [[gnu::noinline]] tarnwick::dsp::F32x4 soft_knee_magnitudes(tarnwick::dsp::F32x4 magnitude_in,
                                                             tarnwick::dsp::F32x4 knee_start,
                                                             tarnwick::dsp::F32x4 knee_width,
                                                             tarnwick::dsp::F32x4 limit,
                                                             tarnwick::dsp::F32x4 bends) {
-    using tarnwick::dsp::F32x4;
-    using tarnwick::dsp::min_ignore_nan;
-    if constexpr (requires(Tanh tanh, F32x4 v) { tanh(v, v); }) {
-        const F32x4 t = Tanh{}((magnitude_in - knee_start) / knee_width, bends);
-        return select(bends, min_ignore_nan(knee_start + knee_width * t, limit), limit);
-    } else {
-        const auto m = magnitude_in.lanes(), ks = knee_start.lanes(), w = knee_width.lanes(),
-                   l = limit.lanes(), soft = bends.lanes();
-        std::array<float, 4> bent = l;
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (std::bit_cast<std::uint32_t>(soft[i]) == 0) continue;
-            bent[i] = min_ignore_nan(ks[i] + w[i] * Tanh{}((m[i] - ks[i]) / w[i]), l[i]);
-        }
-        return F32x4::of(bent);
-    }
+    const tarnwick::dsp::F32x4 t = Tanh{}((magnitude_in - knee_start) / knee_width, bends);
+    return select(bends, tarnwick::dsp::min_ignore_nan(knee_start + knee_width * t, limit), limit);
 }
 
 /// knee_clip for four values side by side, each lane the float the scalar
